@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: installs what is missing, builds with
+# warnings as errors, starts the test desktop and the demo station, runs
+# ctest, and stops what it started. Extra arguments go to ctest.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+./scripts/deps.sh
+build=${ETEROFON_BUILD_DIR:-$top/build}
+export ETEROFON_BUILD_DIR=$build
+./scripts/build.sh -DETEROFON_WERROR=ON
+
+run_dir=$(mktemp -d /tmp/eterofon-test.XXXXXX)
+cleanup() {
+  [[ -x station/station.sh && -f "$run_dir/station.started" ]] && station/station.sh stop || true
+  [[ -f "$run_dir/desk.started" ]] && scripts/testdesk.sh stop || true
+  rm -rf "$run_dir"
+}
+trap cleanup EXIT
+
+# The test desktop: X server, window manager, session bus, tray host,
+# notification daemon and a PulseAudio null sink. Its env file exports
+# DISPLAY, DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER and the capture files.
+export ETEROFON_TESTDESK_DIR=$run_dir/desk
+if [[ -x scripts/testdesk.sh ]]; then
+  scripts/testdesk.sh start
+  touch "$run_dir/desk.started"
+  # shellcheck disable=SC1091
+  source "$ETEROFON_TESTDESK_DIR/env"
+fi
+
+# The demo station on loopback, which the program's defaults point at.
+export ETEROFON_STATION_DIR=$run_dir/station
+if [[ -x station/station.sh ]]; then
+  station/station.sh start
+  touch "$run_dir/station.started"
+fi
+
+cd "$build"
+ctest --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,66 @@
+#pragma once
+// Small stateless routines shared by the controller and every window.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Default path of a notification sound beside the executable: kind 1 is the
+// new-podcast sound ("nowy_rss.mp3"), kind 2 the live reminder ("na_zywo.mp3").
+QString SciezkaDzwieku(std::uint8_t rodzaj);
+
+// True when the text is a well-formed XML document (no external entities are
+// resolved).
+bool PoprawnyXml(const QString& tekst);
+
+// PoprawnyXml of the file's content as it is (line breaks kept). Throws
+// std::ios_base::failure when the file cannot be opened or read.
+bool PoprawnyPlikXml(const QString& plik);
+
+// "" stays ""; a path ending in the separator is returned unchanged; any
+// other path gets the separator appended. The separator is "/" here.
+QString DodajUkosnik(const QString& sciezka);
+
+// Whether the system reports an internet connection ("connected" when no
+// backend can tell).
+bool PolaczenieInternetowe();
+
+// `liczba` formatted with at least `cyfry` digits, zero-padded on the left.
+QString DopelnijZerami(int liczba, int cyfry);
+
+// hh:mm:ss, hours not limited to two digits (360000 gives 100:00:00).
+QString CzasSluchaniaTekst(int sekundy);
+
+// The user's temporary folder with a trailing separator.
+QString KatalogTymczasowy();
+
+// True when the file exists, can be read and holds only text bytes.
+bool PlikTekstowy(const QString& plik);
+
+// The plain text of one scrambled constant text.
+QString Odszyfruj(const QString& tekst);
+// The adding direction, used by the build to scramble the constant texts.
+QString Zaszyfruj(const QString& tekst);
+
+// The four-part version stored in the executable's version note, as
+// "%d.%d.%d.%d", or "—" when the file is missing or has no note.
+QString WersjaPliku(const QString& plik);
+
+// The text cut to `maks` characters with "..." appended, or unchanged.
+QString Skroc(const QString& tekst, std::uint8_t maks);
+
+// True when the desktop draws drop shadows under windows (a compositing
+// manager runs).
+bool CienOkna();
+
+// Shell folder by its Windows CSIDL number (5: the user's documents folder);
+// the empty text when unknown.
+QString KatalogSpecjalny(int csidl);
+
+// Appends the names of all entries of `folder` (ending with a separator)
+// to `lista`, except "." and "..".
+void ListaKatalogow(const QString& folder, QStringList& lista);
+
+// Starts the program and waits until it ends; a failed start is reported in
+// a message box with the system's error text.
+void UruchomICzekaj(const QString& program, const QString& parametry);
