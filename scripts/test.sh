@@ -31,11 +31,13 @@ if [[ -x scripts/testdesk.sh ]]; then
 fi
 
 # The demo station on loopback, which the program's defaults point at.
+export ETEROFON_STATION_PORT=${ETEROFON_STATION_PORT:-18000}
 export ETEROFON_STATION_DIR=$run_dir/station
 if [[ -x station/station.sh ]]; then
   station/station.sh start
   touch "$run_dir/station.started"
 fi
 
+export ETEROFON_STATION_PORT=${ETEROFON_STATION_PORT:-18000}
 cd "$build"
 ctest --output-on-failure --timeout 600 "$@"
