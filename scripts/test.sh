@@ -38,6 +38,5 @@ if [[ -x station/station.sh ]]; then
   touch "$run_dir/station.started"
 fi
 
-export ETEROFON_STATION_PORT=${ETEROFON_STATION_PORT:-18000}
 cd "$build"
 ctest --output-on-failure --timeout 600 "$@"
