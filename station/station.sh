@@ -140,6 +140,7 @@ write_config() {
   text=${text//@SOURCE_PASSWORD@/$(secret source_password)}
   text=${text//@ADMIN_PASSWORD@/$(secret admin_password)}
   text=${text//@CHANGEOWNER@/$owner}
+  text=${text//@VERSION@/$("$here/webroot.sh" version)}
   (umask 077 && printf '%s\n' "$text" >"$dir/icecast.xml")
 }
 
