@@ -260,6 +260,8 @@ void StationTest::servesFiles_data() {
   QTest::newRow("feed") << "/podcast.xml" << QByteArray("text/xml") << QByteArray("<rss");
   QTest::newRow("service") << "/serwis/" + QString::fromLatin1(version) + "/xml"
                            << QByteArray("text/xml") << QByteArray("<app>");
+  QTest::newRow("notification") << "/serwis/" + QString::fromLatin1(version)
+                                << QByteArray("text/plain") << QByteArray("OK");
 }
 
 void StationTest::servesFiles() {
