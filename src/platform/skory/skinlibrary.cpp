@@ -12,7 +12,6 @@ const QString Suffix = QStringLiteral(".qss");
 
 QString builtInSheet() {
   return QStringLiteral(
-      "QWidget { background-color: #242424; color: #c0c0c0; }\n"
       "QMenu { background-color: #2b2b2b; color: #e0e0e0; border: 1px solid #464646; }\n"
       "QMenu::item:selected { background-color: #464646; }\n"
       "QMenu::item:disabled { color: #707070; }\n"

@@ -1,13 +1,18 @@
 // The main window's own widgets and the skin layer, offscreen.
 #include "platform/skory/skinlibrary.h"
 #include "ui/widgets/bitmapbutton.h"
+#include "ui/widgets/imagebox.h"
+#include "ui/widgets/mainview.h"
 #include "ui/widgets/marquee.h"
+#include "ui/widgets/shelllinks.h"
+#include "ui/widgets/traymenu.h"
 #include "ui/widgets/pictures.h"
 #include "ui/widgets/titlebar.h"
 #include "ui/widgets/titlebutton.h"
 #include "ui/widgets/volumeslider.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +32,13 @@ private Q_SLOTS:
   void skins_data();
   void skins();
   void skinShiftTurnsEveryColour();
+  void mainViewPlaces_data();
+  void mainViewPlaces();
+  void mainViewTextsAndColours();
+  void mainViewShowsThePlaybackState();
+  void trayMenuItems();
+  void linksOnlyOfExpectedKinds_data();
+  void linksOnlyOfExpectedKinds();
 };
 
 void WidgetsTest::marqueeScrollsOnlyWhileActiveAndShown() {
@@ -200,6 +212,133 @@ void WidgetsTest::skinShiftTurnsEveryColour() {
   const skory::Skin grey = skin.shifted(0, -100);
   QCOMPARE(grey.accent, QColor(255, 255, 255));
   QCOMPARE(skin.shifted(0, 0).styleSheet, skin.styleSheet);
+}
+
+void WidgetsTest::mainViewPlaces_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("place");
+  QTest::newRow("StartStopSpeedButton") << "StartStopSpeedButton" << QRect(294, 110, 40, 40);
+  QTest::newRow("TloPanel") << "TloPanel" << QRect(5, 5, 329, 100);
+  QTest::newRow("VisImage") << "VisImage" << QRect(10, 10, 308, 26);
+  QTest::newRow("StatusLabel") << "StatusLabel" << QRect(52, 41, 50, 11);
+  QTest::newRow("HotKeyLabel") << "HotKeyLabel" << QRect(190, 41, 126, 11);
+  QTest::newRow("OrzelekImage") << "OrzelekImage" << QRect(14, 38, 28, 28);
+  QTest::newRow("TerazLabel") << "TerazLabel" << QRect(55, 72, 112, 11);
+  QTest::newRow("NastepnaLabel") << "NastepnaLabel" << QRect(208, 72, 113, 11);
+  QTest::newRow("TerazOpisLabel") << "TerazOpisLabel" << QRect(15, 72, 36, 11);
+  QTest::newRow("NastepnaOpisLabel") << "NastepnaOpisLabel" << QRect(175, 72, 29, 11);
+  QTest::newRow("ScrollingText") << "ScrollingText" << QRect(52, 53, 262, 15);
+  QTest::newRow("RegulatorTrackBar") << "RegulatorTrackBar" << QRect(10, 118, 275, 28);
+}
+
+void WidgetsTest::mainViewPlaces() {
+  QFETCH(QString, name);
+  QWidget window;
+  MainView view(&window);
+  const QMap<QString, QWidget*> controls{
+      {QStringLiteral("StartStopSpeedButton"), view.StartStopSpeedButton},
+      {QStringLiteral("TloPanel"), view.TloPanel},
+      {QStringLiteral("VisImage"), view.VisImage},
+      {QStringLiteral("StatusLabel"), view.StatusLabel},
+      {QStringLiteral("HotKeyLabel"), view.HotKeyLabel},
+      {QStringLiteral("OrzelekImage"), view.OrzelekImage},
+      {QStringLiteral("TerazLabel"), view.TerazLabel},
+      {QStringLiteral("NastepnaLabel"), view.NastepnaLabel},
+      {QStringLiteral("TerazOpisLabel"), view.TerazOpisLabel},
+      {QStringLiteral("NastepnaOpisLabel"), view.NastepnaOpisLabel},
+      {QStringLiteral("ScrollingText"), view.ScrollingText},
+      {QStringLiteral("RegulatorTrackBar"), view.RegulatorTrackBar}};
+  QTEST(controls.value(name)->geometry(), "place");
+  QCOMPARE(view.client->size(), QSize(339, 156));
+  QVERIFY(view.client->geometry().bottom() < view.height());
+}
+
+void WidgetsTest::mainViewTextsAndColours() {
+  QWidget window;
+  MainView view(&window);
+  QCOMPARE(view.client->palette().color(QPalette::Window), QColor(36, 36, 36));
+  QCOMPARE(view.TloPanel->palette().color(QPalette::Window), QColor(Qt::black));
+  QCOMPARE(view.titleBar->caption(), QStringLiteral("Eterofon"));
+  QCOMPARE(view.StatusLabel->text(), QStringLiteral("Zatrzymany"));
+  QCOMPARE(view.HotKeyLabel->text(), QStringLiteral("Gorący klawisz: Ctrl+Alt+F12"));
+  QCOMPARE(view.TerazOpisLabel->text(), QStringLiteral(" TERAZ "));
+  QCOMPARE(view.NastepnaOpisLabel->text(), QStringLiteral(" 00:00 "));
+  QVERIFY(view.TerazOpisLabel->isHidden());
+  QVERIFY(view.NastepnaOpisLabel->isHidden());
+  QCOMPARE(view.TerazOpisLabel->palette().color(QPalette::Window), QColor(0, 128, 0));
+  QCOMPARE(view.StartStopSpeedButton->toolTip(), QStringLiteral("Włącz/wyłącz radio"));
+  QCOMPARE(view.StartStopSpeedButton->imageIndex(), 1);
+  QCOMPARE(view.TerazLabel->cursor().shape(), Qt::WhatsThisCursor);
+  for (QLabel* label : {view.StatusLabel, view.HotKeyLabel, view.TerazLabel, view.NastepnaLabel}) {
+    QCOMPARE(label->font().pixelSize(), 9);
+  }
+  QCOMPARE(view.HotKeyLabel->palette().color(QPalette::WindowText), QColor(192, 192, 192));
+  QVERIFY(view.ScrollingText->font().bold());
+  QCOMPARE(view.ScrollingText->font().pixelSize(), 9);
+  QCOMPARE(view.RegulatorTrackBar->backgroundColour(), QColor(36, 36, 36));
+  QCOMPARE(view.titleBar->onTopButton()->toolTip(), QStringLiteral("Zawsze na wierzchu (wyłączony)"));
+  view.showOnTop(true);
+  QCOMPARE(view.titleBar->onTopButton()->toolTip(), QStringLiteral("Zawsze na wierzchu (włączony)"));
+  view.showOnTop(false);
+  QCOMPARE(view.titleBar->onTopButton()->toolTip(), QStringLiteral("Zawsze na wierzchu (wyłączony)"));
+}
+
+void WidgetsTest::mainViewShowsThePlaybackState() {
+  QWidget window;
+  MainView view(&window);
+  window.show();
+  view.showPlaying(true);
+  QCOMPARE(view.StatusLabel->text(), QStringLiteral("Odtwarzanie"));
+  QCOMPARE(view.StatusLabel->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  QCOMPARE(view.StartStopSpeedButton->imageIndex(), 0);
+  QVERIFY(view.VisImage->isVisible());
+  view.showPlaying(false);
+  QCOMPARE(view.StatusLabel->text(), QStringLiteral("Zatrzymany"));
+  QCOMPARE(view.StatusLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  QCOMPARE(view.StartStopSpeedButton->imageIndex(), 1);
+  QVERIFY(!view.VisImage->isVisible());
+}
+
+void WidgetsTest::trayMenuItems() {
+  TrayMenu menu;
+  QStringList captions;
+  for (QAction* action : menu.actions()) {
+    captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QVERIFY(action->isSeparator() || !action->icon().isNull());
+  }
+  QCOMPARE(captions, (QStringList{"&Rozpocznij odtwarzanie", "P&okaż/schowaj okno główne", "-",
+                                  "Funkcje &dodatkowe", "-", "Zadzwoń za pomocą &Skype...", "-",
+                                  "&Kopiuj status do schowka", "-", "&Ustawienia...",
+                                  "I&nformacje o programie", "-", "&Chat", "-", "&Zakończ"}));
+  QCOMPARE(menu.defaultAction(), menu.StatusMenuItem);
+  QCOMPARE(menu.DodatkiMenu->actions(), QList<QAction*>{menu.RamowkaMenuItem});
+  QCOMPARE(menu.RamowkaMenuItem->text(), QStringLiteral("&Ramówka"));
+  QVERIFY(!menu.RamowkaMenuItem->isEnabled());
+  QVERIFY(!menu.KopiujMenuItem->isEnabled());
+  menu.showPlaying(true);
+  QCOMPARE(menu.StatusMenuItem->text(), QStringLiteral("Zat&rzymaj odtwarzanie"));
+  QVERIFY(menu.KopiujMenuItem->isEnabled());
+  menu.showPlaying(false);
+  QCOMPARE(menu.StatusMenuItem->text(), QStringLiteral("&Rozpocznij odtwarzanie"));
+  QVERIFY(!menu.KopiujMenuItem->isEnabled());
+}
+
+// Only the refusals are checked here; opening is the desktop's business.
+void WidgetsTest::linksOnlyOfExpectedKinds_data() {
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<bool>("call");
+  QTest::newRow("file") << "file:///etc/passwd" << false;
+  QTest::newRow("program") << "/usr/bin/xterm" << false;
+  QTest::newRow("javascript") << "javascript:alert(1)" << false;
+  QTest::newRow("skype on the chat item") << "skype:zefirada?call" << false;
+  QTest::newRow("file on the call item") << "file:///tmp/x.desktop" << true;
+  QTest::newRow("empty") << "" << true;
+}
+
+void WidgetsTest::linksOnlyOfExpectedKinds() {
+  QFETCH(QString, address);
+  QFETCH(bool, call);
+  QVERIFY(!shelllinks::open(address, call ? shelllinks::CallSchemes : shelllinks::WebSchemes));
 }
 
 QTEST_MAIN(WidgetsTest)

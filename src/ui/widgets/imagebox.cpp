@@ -1,0 +1,30 @@
+#include "imagebox.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
+
+void ImageBox::setPicture(const QImage& picture) {
+  m_picture = picture;
+  update();
+}
+
+void ImageBox::refresh() {
+  update();
+}
+
+void ImageBox::resizeEvent(QResizeEvent* event) {
+  if (m_picture.size() != event->size()) {
+    QImage resized(event->size(), QImage::Format_ARGB32_Premultiplied);
+    resized.fill(Qt::transparent);
+    QPainter painter(&resized);
+    painter.drawImage(0, 0, m_picture);
+    m_picture = resized;
+  }
+}
+
+void ImageBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, m_picture);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The main window's face: the frame with its skinned title bar and the
+// 339 x 156 client area with every control at its place. It builds the
+// controls and shows what it is told; the window that owns it does the rest.
+
+#include "platform/skory/skin.h"
+
+#include <QWidget>
+
+class BitmapButton;
+class ImageBox;
+class Marquee;
+class QLabel;
+class TitleBar;
+class VolumeSlider;
+
+class MainView : public QWidget {
+  Q_OBJECT
+
+public:
+  static constexpr int ClientWidth = 339;
+  static constexpr int ClientHeight = 156;
+
+  explicit MainView(QWidget* window);
+
+  // The whole window's size: the client area, the title bar and the frame.
+  static QSize windowSize();
+
+  void setSkin(const skory::Skin& skin);
+  const skory::Skin& skin() const { return m_skin; }
+
+  // The always-on-top button's look and hint.
+  void showOnTop(bool on);
+  // Playing or stopped: the button's picture, the status label, the spectrum.
+  void showPlaying(bool playing);
+
+  TitleBar* titleBar;
+  QWidget* client;
+  BitmapButton* StartStopSpeedButton;
+  QWidget* TloPanel;
+  ImageBox* VisImage;
+  QLabel* StatusLabel;
+  QLabel* HotKeyLabel;
+  ImageBox* OrzelekImage;
+  QLabel* TerazLabel;
+  QLabel* NastepnaLabel;
+  QLabel* TerazOpisLabel;
+  QLabel* NastepnaOpisLabel;
+  Marquee* ScrollingText;
+  VolumeSlider* RegulatorTrackBar;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QLabel* label(QWidget* parent, const QRect& place, const QString& text);
+  void buildPanel();
+  void buildClient();
+
+  skory::Skin m_skin;
+};
