@@ -8,8 +8,12 @@
 #include "titlebutton.h"
 #include "volumeslider.h"
 
+#include "platform/skory/windowframe.h"
+
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -141,4 +145,18 @@ void MainView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(m_skin.frame);
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void MainView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    skory::startMove(window());
+  }
+}
+
+void MainView::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  const int turn = delta.y() != 0 ? delta.y() : delta.x();
+  if (turn != 0) {
+    RegulatorTrackBar->stepBy(turn < 0 ? -1 : 1);
+  }
 }

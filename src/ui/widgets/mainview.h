@@ -51,6 +51,11 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // Presses on the body and its passive parts move the window; the button
+  // and the slider take their own presses.
+  void mousePressEvent(QMouseEvent* event) override;
+  // One wheel event anywhere over the window moves the volume by one step.
+  void wheelEvent(QWheelEvent* event) override;
 
 private:
   QLabel* label(QWidget* parent, const QRect& place, const QString& text);
