@@ -1,6 +1,7 @@
 // The main window's own widgets and the skin layer, offscreen.
 #include "platform/skory/skinlibrary.h"
 #include "ui/widgets/bitmapbutton.h"
+#include "ui/widgets/escapehook.h"
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/mainview.h"
 #include "ui/widgets/marquee.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
   void trayMenuItems();
   void linksOnlyOfExpectedKinds_data();
   void linksOnlyOfExpectedKinds();
+  void escapeIsSeenAndStillDelivered();
 };
 
 void WidgetsTest::marqueeScrollsOnlyWhileActiveAndShown() {
@@ -339,6 +341,31 @@ void WidgetsTest::linksOnlyOfExpectedKinds() {
   QFETCH(QString, address);
   QFETCH(bool, call);
   QVERIFY(!shelllinks::open(address, call ? shelllinks::CallSchemes : shelllinks::WebSchemes));
+}
+
+namespace {
+class KeyRecorder : public QWidget {
+public:
+  QList<int> keys;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
+};
+}  // namespace
+
+// The watcher sees Escape and the focused window still gets it.
+void WidgetsTest::escapeIsSeenAndStillDelivered() {
+  EscapeHook hook;
+  qApp->installEventFilter(&hook);
+  QSignalSpy seen(&hook, &EscapeHook::escapePressed);
+  KeyRecorder focused;
+  focused.show();
+  QTest::keyClick(&focused, Qt::Key_A);
+  QCOMPARE(seen.size(), 0);
+  QTest::keyClick(&focused, Qt::Key_Escape);
+  QVERIFY(seen.size() >= 1);
+  QCOMPARE(focused.keys, (QList<int>{Qt::Key_A, Qt::Key_Escape}));
+  qApp->removeEventFilter(&hook);
 }
 
 QTEST_MAIN(WidgetsTest)
