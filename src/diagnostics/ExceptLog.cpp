@@ -36,9 +36,10 @@ using BeginCatchFunction = void* (*)(void*);
 std::atomic<bool> g_installed{false};
 
 // One call stack per recent throw of this thread, found again by the thrown
-// object's address when a handler takes it, also after a rethrow.
+// object's address and type when a handler takes it, also after a rethrow.
 struct ThrowSite {
     void* object;
+    const std::type_info* type;
     StackTrace stack;
 };
 constexpr unsigned kThrowSites = 4;
@@ -77,17 +78,21 @@ BeginCatchFunction realBeginCatch() noexcept
     return reinterpret_cast<BeginCatchFunction>(nextDefinition("__cxa_begin_catch", cache));
 }
 
-[[gnu::noinline]] void rememberThrowSite(void* object) noexcept
+[[gnu::noinline]] void rememberThrowSite(void* object, const std::type_info* type) noexcept
 {
     ThrowSite& site = t_throwSites[t_nextThrowSite++ % kThrowSites];
     site.object = object;
+    site.type = type;
     site.stack.captureCallersOf(reinterpret_cast<std::uintptr_t>(&abi::__cxa_throw));
 }
 
-const ThrowSite* findThrowSite(void* object) noexcept
+// Newest first: the memory of an exception that is gone is soon reused for
+// the next one, and only the latest throw at an address can be in flight.
+const ThrowSite* findThrowSite(void* object, const std::type_info* type) noexcept
 {
-    for (const ThrowSite& site : t_throwSites) {
-        if (object && site.object == object)
+    for (unsigned age = 1; object && age <= kThrowSites; ++age) {
+        const ThrowSite& site = t_throwSites[(t_nextThrowSite - age) % kThrowSites];
+        if (site.object == object && site.type == type)
             return &site;
     }
     return nullptr;
@@ -108,7 +113,8 @@ void* caughtObject() noexcept
 [[gnu::noinline]] void recordCaughtException() noexcept
 {
     void* object = caughtObject();
-    const ThrowSite* site = findThrowSite(object);
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    const ThrowSite* site = findThrowSite(object, type);
     StackTrace catchSite;
     if (!site)
         catchSite.captureCallersOf(reinterpret_cast<std::uintptr_t>(&abi::__cxa_begin_catch));  // thrown elsewhere
@@ -117,7 +123,7 @@ void* caughtObject() noexcept
     static char buffer[24 * 1024];
     LogWriter::lock(false);
     RecordText text(buffer, sizeof buffer);
-    ExceptionRecord::composeException(text, abi::__cxa_current_exception_type(), object, site ? site->stack : catchSite);
+    ExceptionRecord::composeException(text, type, object, site ? site->stack : catchSite);
     LogWriter::write(text.data(), text.size());
     LogWriter::unlock();
 }
@@ -130,7 +136,7 @@ extern "C" void __cxa_throw(void* object, std::type_info* type, void (*destroy)(
 {
     if (g_installed.load(std::memory_order_acquire) && !t_inHook) {
         t_inHook = true;
-        rememberThrowSite(object);
+        rememberThrowSite(object, type);
         t_inHook = false;
     }
     realThrow()(object, type, destroy);

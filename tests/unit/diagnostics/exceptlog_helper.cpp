@@ -27,6 +27,12 @@ namespace {
     throw std::runtime_error(message);
 }
 
+// Not the same code as throwRuntimeError, so that the two stay apart.
+[[noreturn, gnu::noinline]] void throwAgainElsewhere(const char* message)
+{
+    throw std::runtime_error(message);
+}
+
 [[noreturn, gnu::noinline]] void throwNumber()
 {
     throw 42;
@@ -68,6 +74,19 @@ volatile bool g_throwAtTheBottom = true;  // opaque, so the compiler sees a way 
         } catch (const std::runtime_error&) {
             throw;
         }
+    } catch (const std::exception&) {
+    }
+}
+
+// The second exception is likely to take the first one's memory.
+[[gnu::noinline]] void thrownFromTwoPlaces()
+{
+    try {
+        throwRuntimeError("zwykły błąd");
+    } catch (const std::exception&) {
+    }
+    try {
+        throwAgainElsewhere("zwykły błąd");
     } catch (const std::exception&) {
     }
 }
@@ -205,6 +224,8 @@ int main(int argc, char** argv)
         caughtInWorkerThread();
     else if (which == "nested")
         rethrownToOuterHandler();
+    else if (which == "two places")
+        thrownFromTwoPlaces();
     else if (which == "handed over")
         rethrownFromWorker();
     else if (which == "number")

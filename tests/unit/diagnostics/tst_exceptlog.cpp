@@ -184,6 +184,9 @@ void TestExceptLog::caughtException_data()
     QTest::newRow("worker thread") << "thread" << runtimeError << QStringList{thrower} << "start_thread";
     QTest::newRow("rethrown to an outer handler")
         << "nested" << runtimeError << QStringList{thrower, thrower} << "rethrownToOuterHandler";
+    QTest::newRow("one after another from two places")
+        << "two places" << runtimeError << QStringList{thrower, QStringLiteral("throwAgainElsewhere")}
+        << "thrownFromTwoPlaces";
     // The main thread did not see the throw: its record shows where it caught.
     QTest::newRow("handed over from another thread")
         << "handed over" << runtimeError << QStringList{thrower, QStringLiteral("rethrownFromWorker")} << "";
