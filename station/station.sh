@@ -109,9 +109,10 @@ set_title() {
 
 # --- start ------------------------------------------------------------------
 
+# wait_for <pid> <check...>: up to 10 s, while the process runs.
 wait_for() {
-  local what=$1 pid=$2 i
-  shift 2
+  local pid=$1 i
+  shift
   for ((i = 0; i < 100; i++)); do
     "$@" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
@@ -144,7 +145,7 @@ write_config() {
   local owner=""
   if ((EUID == 0)); then
     # Icecast refuses to run as root: it drops to its own user after binding.
-    id icecast2 >/dev/null 2>&1 || die "running as root needs the icecast2 user (Debian package icecast2)"
+    id icecast2 >/dev/null 2>&1 || fail_start "running as root needs the icecast2 user (Debian package icecast2)"
     owner="    <changeowner><user>icecast2</user><group>$(id -gn icecast2)</group></changeowner>"
   fi
   local text
@@ -199,7 +200,7 @@ start() {
   rm -f "$dir"/*.out
   (umask 077 && printf 'admin_password=%s\nsource_password=%s\n' "$(new_password)" "$(new_password)" >"$dir/secrets")
   write_config
-  "$here/webroot.sh" all "$dir" "$port"
+  "$here/webroot.sh" all "$dir" "$port" || fail_start "could not generate the web root"
   write_sound || fail_start "could not generate the sound loop"
   if ((EUID == 0)); then
     chown -R icecast2 "$dir/log"
@@ -208,13 +209,13 @@ start() {
   fi
 
   launch icecast icecast2 -c "$dir/icecast.xml"
-  wait_for icecast "$(cat "$dir/icecast.pid")" web_file_answers ||
+  wait_for "$(cat "$dir/icecast.pid")" web_file_answers ||
     fail_start "Icecast did not serve its web root on $base"
   start_encoder
-  wait_for encoder "$(cat "$dir/encoder.pid")" mount_listed ||
+  wait_for "$(cat "$dir/encoder.pid")" mount_listed ||
     fail_start "the encoder's mount $mount did not appear"
   set_title "$(head -n1 "$here/templates/tytuly.txt")" &&
-    wait_for encoder "$(cat "$dir/encoder.pid")" title_shown ||
+    wait_for "$(cat "$dir/encoder.pid")" title_shown ||
     fail_start "could not set the first title"
   launch changer "$here/station.sh" _changer "$dir"
 
