@@ -54,7 +54,10 @@ bool wellFormedLine(QByteArrayView line) {
 // QSettings skips what it cannot parse; a file holding anything but UTF-8
 // lines of sections, comments and "name=value" is taken as damaged (a
 // foreign or half-written file) rather than read in part.
-bool wellFormedIni(const QByteArray& content) {
+bool wellFormedIni(QByteArray content) {
+  if (content.startsWith("\xEF\xBB\xBF")) {
+    content.remove(0, 3);  // a byte order mark left by an editor
+  }
   for (const char c : content) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 && c != '\t' && c != '\r' && c != '\n') {

@@ -139,6 +139,23 @@ private Q_SLOTS:
     QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("Żółta"));
   }
 
+  void handEditsInEditorsForms_data() {
+    QTest::addColumn<QByteArray>("tresc");
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\nPoziomGlosnosci=7\n");
+    QTest::newRow("windows line ends") << QByteArray("[General]\r\nPoziomGlosnosci=7\r\n");
+    QTest::newRow("comments and spaces") << QByteArray("; moje\n# ustawienia\n[General]\n  PoziomGlosnosci = 7\n\n");
+    QTest::newRow("no section") << QByteArray("PoziomGlosnosci=7");
+  }
+
+  void handEditsInEditorsForms() {
+    QFETCH(QByteArray, tresc);
+    zapiszPlik(tresc);
+    QCOMPARE(CzytajLiczbe(kKlucz, "PoziomGlosnosci", 50), 7);
+    ZapiszLiczbe(kKlucz, "IloscUruchomien", 1);
+    QVERIFY(!QFile::exists(plik() + QStringLiteral(".broken")));
+    QCOMPARE(CzytajLiczbe(kKlucz, "PoziomGlosnosci", 50), 7);
+  }
+
   void malformedFileReadsAsDefaultsAndIsKeptAside_data() {
     QTest::addColumn<QByteArray>("tresc");
     QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x00\x00garbage\x00\xff\xfe", 18);
