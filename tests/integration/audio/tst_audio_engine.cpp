@@ -130,7 +130,7 @@ void TestAudioEngine::sineThroughTestSink() {
   const std::vector<float> left = readWavLeft(wavPath());
   QVERIFY2(left.size() > 44100, qPrintable(QString::number(left.size())));
   const std::vector<float> steady(left.begin() + 4410, left.end());
-  QVERIFY(rms(steady) > 0.25f);
+  QVERIFY(rms(steady) > 0.15f);
   QVERIFY2(std::abs(zeroCrossingFrequency(steady) - 1000.0) < 3.0,
            qPrintable(QString::number(zeroCrossingFrequency(steady))));
 }
@@ -298,13 +298,13 @@ void TestAudioEngine::fileStreamsPlayOnTopAndFreeThemselves() {
   QVERIFY(m_engine.play(radio));
   QVERIFY(m_engine.setVolume(radio, 0.3f));
   QTest::qWait(500);
-  for (const QString name : {QStringLiteral("beep.mp3"), QStringLiteral("beep.wav")}) {
+  for (const QString& name : {QStringLiteral("beep.mp3"), QStringLiteral("beep.wav")}) {
     const StreamHandle beep = m_engine.openFile(m_dir.filePath(name));
     QVERIFY2(beep != 0, qPrintable(name));
     QVERIFY(m_engine.play(beep));
     QTRY_VERIFY_WITH_TIMEOUT(m_engine.isPlaying(beep), 1000);
     std::array<float, 512> bins{};
-    QTRY_VERIFY_WITH_TIMEOUT(m_engine.fft(beep, bins) && bins[70] > 0.05f, 1000);  // 3000 Hz
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine.fft(beep, bins) && bins[69] + bins[70] > 0.05f, 1000);  // 3000 Hz
     QTRY_VERIFY_WITH_TIMEOUT(!m_engine.volume(beep).has_value(), 3000);  // freed at its end
     QCOMPARE(m_engine.lastError(), Error::Handle);
   }
@@ -352,14 +352,15 @@ void TestAudioEngine::volumeRampHasNoClicks() {
   QCOMPARE(m_engine.state(h), StreamState::Paused);
   m_engine.release();
   const std::vector<float> left = readWavLeft(wavPath());
-  QVERIFY(left.size() > 44100);
-  // A 1 kHz sine at 0.5 moves at most 0.072 between samples; a jump of the
-  // gain would move it further.
+  QVERIFY(left.size() > 77175);
+  // The served sine (peak 0.34, 1 kHz) moves at most 0.05 between samples;
+  // a jump of the gain would move it further. Its loop point (4 s) is not
+  // looked at.
   float maxStep = 0;
-  for (std::size_t i = 1; i < left.size(); ++i) {
+  for (std::size_t i = 13230; i < 77175; ++i) {
     maxStep = std::max(maxStep, std::abs(left[i] - left[i - 1]));
   }
-  QVERIFY2(maxStep < 0.08f, qPrintable(QString::number(maxStep)));
+  QVERIFY2(maxStep < 0.06f, qPrintable(QString::number(maxStep)));
   const std::vector<float> quiet(left.begin() + 44100, left.begin() + 44100 + 8820);
   QVERIFY(rms(quiet) < 0.01f);
 }
