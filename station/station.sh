@@ -72,7 +72,7 @@ station_folder() {
   for entry in "$dir"/* "$dir"/.[!.]*; do
     [[ -e $entry ]] || continue
     case ${entry##*/} in
-      log | www | *.out | *.pid | secrets | icecast.xml | mime.types | sound.wav | podcast.state) ;;
+      log | www | *.out | *.pid | secrets | source.curl | opus.fifo | icecast.xml | mime.types | sound.wav | podcast.state) ;;
       *) return 1 ;;
     esac
   done
@@ -82,7 +82,7 @@ end_all() {
   local name
   for name in "${pieces[@]}"; do end_piece "$name"; done
   station_folder || return 0
-  rm -f "$dir/secrets" "$dir/icecast.xml" "$dir/mime.types" "$dir/sound.wav" "$dir/podcast.state"
+  rm -f "$dir/secrets" "$dir/source.curl" "$dir/opus.fifo" "$dir/icecast.xml" "$dir/mime.types" "$dir/sound.wav" "$dir/podcast.state"
   rm -rf "$dir/www"
 }
 
@@ -175,14 +175,31 @@ write_sound() {
 }
 
 start_encoder() {
-  local auth
-  auth=$(printf 'source:%s' "$(secret source_password)" | base64 -w0)
-  local ice=$'Authorization: Basic '"$auth"$'\r\nIce-Name: Zefirada\r\nIce-Genre: Pop\r\nIce-Description: Zefirada, stacja pokazowa\r\nIce-Url: '"$base"$'/index.html\r\nIce-Public: 0\r\n'
-  launch encoder ffmpeg -nostdin -loglevel warning -re -stream_loop -1 -i "$dir/sound.wav" \
-    -map 0:a -c:a libmp3lame -b:a 128k -f mp3 -content_type audio/mpeg \
-    -method PUT -chunked_post 0 -headers "${ice}Ice-Bitrate: 128"$'\r\n' "$base$mount" \
-    -map 0:a -c:a libopus -b:a 96k -f ogg -content_type audio/ogg \
-    -method PUT -chunked_post 0 -headers "${ice}Ice-Bitrate: 96"$'\r\n' "$base/zefirada.opus"
+  (umask 077 && printf 'user = "source:%s"\n' "$(secret source_password)" >"$dir/source.curl")
+  launch encoder "$here/station.sh" _encoder "$dir"
+}
+
+# upload <content type> <kbit/s> <mount>: sends standard input to Icecast as
+# the mount's source. curl reads the password from a file, so it never shows
+# on a command line; a fixed, huge length keeps the upload unchunked, which
+# Icecast 2.4 needs.
+upload() {
+  curl -sS -K "$dir/source.curl" -T - -H "Transfer-Encoding:" -H "Expect:" \
+    -H "Content-Length: 1000000000000" -H "Content-Type: $1" \
+    -H "Ice-Name: Zefirada" -H "Ice-Genre: Pop" -H "Ice-Description: Zefirada, stacja pokazowa" \
+    -H "Ice-Url: $base/index.html" -H "Ice-Public: 0" -H "Ice-Bitrate: $2" "$base$3"
+}
+
+# The encoder: one ffmpeg plays the sound loop in real time into MP3 on its
+# standard output and Ogg/Opus into a pipe, each uploaded by its own curl.
+encoder() {
+  rm -f "$dir/opus.fifo"
+  mkfifo -m 600 "$dir/opus.fifo"
+  upload audio/ogg 96 /zefirada.opus <"$dir/opus.fifo" &
+  ffmpeg -nostdin -loglevel warning -re -stream_loop -1 -i "$dir/sound.wav" \
+    -map 0:a -c:a libmp3lame -b:a 128k -f mp3 pipe:1 \
+    -map 0:a -c:a libopus -b:a 96k -f ogg -y "$dir/opus.fifo" |
+    upload audio/mpeg 128 "$mount"
 }
 
 start() {
@@ -266,6 +283,10 @@ case ${1:-} in
   _changer)
     dir=$2
     changer
+    ;;
+  _encoder)
+    dir=$2
+    encoder
     ;;
   *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode" ;;
 esac
