@@ -36,7 +36,7 @@ live_pid() {
   [[ -f $dir/$1.pid ]] || return 1
   read -r pid <"$dir/$1.pid" || return 1
   [[ $pid =~ ^[0-9]+$ ]] || return 1
-  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$dir" || return 1
+  tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF -- "$dir" || return 1
   echo "$pid"
 }
 
