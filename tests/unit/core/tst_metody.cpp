@@ -47,6 +47,78 @@ private:
   QByteArray m_wartosc;
 };
 
+// A small ELF file with one note area, listed by a section, a segment or both.
+struct ElfFixture {
+  bool is64 = true;
+  bool bigEndian = false;
+  bool sections = true;
+  bool segments = false;
+  QByteArray notes;
+  quint64 noteOffsetShift = 0;
+  quint64 noteSizeShift = 0;
+  quint64 sectionCount = 2;
+};
+
+void put(QByteArray& bytes, qsizetype at, quint64 value, int size, bool bigEndian) {
+  for (int i = 0; i < size; ++i) {
+    const int shift = 8 * (bigEndian ? size - 1 - i : i);
+    bytes[at + i] = static_cast<char>((value >> shift) & 0xff);
+  }
+}
+
+QByteArray note(const QByteArray& name, quint32 type, const QList<quint32>& words, bool bigEndian,
+                quint32 nameSize = 0) {
+  QByteArray bytes(12, '\0');
+  put(bytes, 0, nameSize != 0 ? nameSize : static_cast<quint32>(name.size() + 1), 4, bigEndian);
+  put(bytes, 4, static_cast<quint64>(words.size()) * 4, 4, bigEndian);
+  put(bytes, 8, type, 4, bigEndian);
+  QByteArray padded = name + '\0';
+  padded.append((4 - padded.size() % 4) % 4, '\0');
+  bytes += padded;
+  for (const quint32 word : words) {
+    QByteArray four(4, '\0');
+    put(four, 0, word, 4, bigEndian);
+    bytes += four;
+  }
+  return bytes;
+}
+
+QByteArray buildElf(const ElfFixture& f) {
+  constexpr qsizetype kNotesAt = 256;
+  constexpr qsizetype kSectionsAt = 512;
+  constexpr qsizetype kSegmentsAt = 1024;
+  QByteArray bytes(2048, '\0');
+  bytes.replace(0, 4, "\x7f" "ELF");
+  bytes[4] = f.is64 ? 2 : 1;
+  bytes[5] = f.bigEndian ? 2 : 1;
+  bytes[6] = 1;
+  const int word = f.is64 ? 8 : 4;
+  const qsizetype tables = f.is64 ? 32 : 28;
+  const qsizetype sizes = tables + 2 * word + 6;
+  if (f.segments) {
+    put(bytes, tables, kSegmentsAt, word, f.bigEndian);
+    put(bytes, sizes, f.is64 ? 56 : 32, 2, f.bigEndian);
+    put(bytes, sizes + 2, 1, 2, f.bigEndian);
+    put(bytes, kSegmentsAt, 4, 4, f.bigEndian);
+    const qsizetype offsetField = kSegmentsAt + (f.is64 ? 8 : 4);
+    put(bytes, offsetField, kNotesAt + f.noteOffsetShift, word, f.bigEndian);
+    put(bytes, offsetField + 3 * word, static_cast<quint64>(f.notes.size()) + f.noteSizeShift, word, f.bigEndian);
+  }
+  if (f.sections) {
+    const qsizetype entry = f.is64 ? 64 : 40;
+    put(bytes, tables + word, kSectionsAt, word, f.bigEndian);
+    put(bytes, sizes + 4, static_cast<quint64>(entry), 2, f.bigEndian);
+    put(bytes, sizes + 6, f.sectionCount, 2, f.bigEndian);
+    const qsizetype noteSection = kSectionsAt + entry;
+    put(bytes, noteSection + 4, 7, 4, f.bigEndian);
+    put(bytes, noteSection + 8 + 2 * word, kNotesAt + f.noteOffsetShift, word, f.bigEndian);
+    put(bytes, noteSection + 8 + 3 * word, static_cast<quint64>(f.notes.size()) + f.noteSizeShift, word,
+        f.bigEndian);
+  }
+  bytes.replace(kNotesAt, f.notes.size(), f.notes);
+  return bytes;
+}
+
 }  // namespace
 
 class TestMetody : public QObject {
@@ -287,6 +359,58 @@ private Q_SLOTS:
       QVERIFY(zapisz(plik, zepsuty));
       WersjaPliku(plik);
     }
+  }
+
+  void wersjaPlikuOfCraftedElfFiles_data() {
+    QTest::addColumn<bool>("is64");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<bool>("sections");
+    QTest::addColumn<bool>("segments");
+    QTest::addColumn<int>("rodzaj");
+    QTest::addColumn<QString>("wersja");
+    // rodzaj: 0 our note, 1 after a foreign note, 2 wrong name, 3 wrong type,
+    // 4 short descriptor, 5 huge name size, 6 area beyond the file,
+    // 7 area size past the file, 8 huge section count, 9 large numbers.
+    QTest::newRow("64-bit, little-endian, section") << true << false << true << false << 0 << "1.2.3.4";
+    QTest::newRow("32-bit, big-endian, section") << false << true << true << false << 0 << "1.2.3.4";
+    QTest::newRow("32-bit, segment only") << false << false << false << true << 0 << "1.2.3.4";
+    QTest::newRow("64-bit, big-endian, segment only") << true << true << false << true << 0 << "1.2.3.4";
+    QTest::newRow("after a build-id note") << true << false << true << false << 1 << "1.2.3.4";
+    QTest::newRow("another owner") << true << false << true << true << 2 << "—";
+    QTest::newRow("another type") << true << false << true << true << 3 << "—";
+    QTest::newRow("two numbers only") << true << false << true << true << 4 << "—";
+    QTest::newRow("name size beyond the area") << true << false << true << true << 5 << "—";
+    QTest::newRow("area beyond the file") << true << false << true << true << 6 << "—";
+    QTest::newRow("area runs past the file") << false << false << true << false << 7 << "—";
+    QTest::newRow("section count beyond the file") << true << false << true << false << 8 << "—";
+    QTest::newRow("numbers beyond 16 bits") << false << true << true << false << 9 << "65536.0.4294967295.7";
+  }
+  void wersjaPlikuOfCraftedElfFiles() {
+    QFETCH(bool, is64);
+    QFETCH(bool, bigEndian);
+    QFETCH(bool, sections);
+    QFETCH(bool, segments);
+    QFETCH(int, rodzaj);
+    QFETCH(QString, wersja);
+    ElfFixture f{is64, bigEndian, sections, segments, {}};
+    const QList<quint32> numbers = rodzaj == 9 ? QList<quint32>{65536, 0, 4294967295u, 7} : QList<quint32>{1, 2, 3, 4};
+    f.notes = note("Eterofon", rodzaj == 3 ? 2 : 1, rodzaj == 4 ? QList<quint32>{1, 2} : numbers, bigEndian,
+                   rodzaj == 5 ? 0xfffffff0u : 0);
+    if (rodzaj == 1) {
+      f.notes = note("GNU", 3, {0xdeadbeef, 1, 2, 3, 4}, bigEndian) + f.notes;
+    } else if (rodzaj == 2) {
+      f.notes = note("Eterofom", 1, numbers, bigEndian);
+    } else if (rodzaj == 6) {
+      f.noteOffsetShift = 1u << 30;
+    } else if (rodzaj == 7) {
+      f.noteSizeShift = 4000;
+    } else if (rodzaj == 8) {
+      f.sectionCount = 65535;
+    }
+    QTemporaryDir dir;
+    const QString plik = dir.filePath(QStringLiteral("elf"));
+    QVERIFY(zapisz(plik, buildElf(f)));
+    QCOMPARE(WersjaPliku(plik), wersja);
   }
 
   void katalogTymczasowy() {
