@@ -2,6 +2,7 @@
 // leftover installer removed, then the controller runs hidden in the tray
 // until a real exit.
 
+#include "ExceptLog.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "mainUnit.h"
@@ -25,6 +26,7 @@ void usunPozostalyInstalator()
 
 int main(int argc, char** argv)
 {
+  installExceptionLog();
   const SingleInstance kopia(QStringLiteral("Eterofon"));
   if (!kopia.isFirst())
     return 0;

@@ -5,11 +5,15 @@
 #include <QStandardPaths>
 
 QString temporaryFolder() {
-  const QString path = QDir::tempPath();
-  if (QFileInfo(path).isDir() || QDir().mkpath(path)) {
-    return path;
+  const QString fromEnvironment = qEnvironmentVariable("TMPDIR");
+  if (QDir::isAbsolutePath(fromEnvironment) && QFileInfo(fromEnvironment).isDir()) {
+    return QDir::cleanPath(fromEnvironment);
   }
-  return QStringLiteral("/tmp");
+  const QString fallback = QStringLiteral("/tmp");
+  if (!QFileInfo(fallback).isDir()) {
+    QDir().mkpath(fallback);
+  }
+  return fallback;
 }
 
 QString documentsFolder() {

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// The temporary folder, without a trailing separator: $TMPDIR (or /tmp).
-// A temporary folder that does not exist is created; when that fails, /tmp.
+// The temporary folder, without a trailing separator: $TMPDIR when it names
+// a folder, else /tmp (created when it is missing).
 QString temporaryFolder();
 
 // The user's documents folder (XDG user dirs), without a trailing separator.

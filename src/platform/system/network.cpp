@@ -9,7 +9,8 @@ bool internetReachable() {
   }
   QNetworkInformation* information = QNetworkInformation::instance();
   if (information == nullptr) {
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+    // On Linux the default backend is NetworkManager's.
+    if (!QNetworkInformation::loadDefaultBackend()) {
       return true;
     }
     information = QNetworkInformation::instance();

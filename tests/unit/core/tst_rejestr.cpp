@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -130,11 +132,11 @@ private Q_SLOTS:
   void handEditIsSeenAtTheNextRead() {
     ZapiszLiczbe(kKlucz, "NaWierzchu", 0);
     QCOMPARE(CzytajLiczbe(kKlucz, "NaWierzchu", 0), 0);
-    zapiszPlik("[General]\nnawierzchu=1\nSkora=Nowa\n");
+    zapiszPlik("[General]\nnawierzchu=1\nSkora=\xc5\xbb\xc3\xb3\xc5\x82ta\n");
     QCOMPARE(CzytajLiczbe(kKlucz, "NaWierzchu", 0), 1);
-    QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("Nowa"));
+    QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("Żółta"));
     ZapiszLiczbe(kKlucz, "IloscUruchomien", 3);
-    QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("Nowa"));
+    QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("Żółta"));
   }
 
   void malformedFileReadsAsDefaultsAndIsKeptAside_data() {
@@ -164,6 +166,28 @@ private Q_SLOTS:
     QVERIFY(QFile::exists(plik() + QStringLiteral(".broken")));
     QVERIFY(QFile::exists(plik() + QStringLiteral(".broken.1")));
     QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("b"));
+  }
+
+  // The connection thread reads the volume while the main thread writes it.
+  void readsOnAnotherThreadSeeWholeValues() {
+    ZapiszLiczbe(kKlucz, "PoziomGlosnosci", 0);
+    std::atomic<bool> koniec = false;
+    std::atomic<int> zle = 0;
+    std::thread czytelnik([&] {
+      while (!koniec) {
+        const int glosnosc = CzytajLiczbe(kKlucz, "PoziomGlosnosci", -1);
+        if (glosnosc < 0 || glosnosc > 100) {
+          ++zle;
+        }
+      }
+    });
+    for (int glosnosc = 0; glosnosc <= 100; ++glosnosc) {
+      ZapiszLiczbe(kKlucz, "PoziomGlosnosci", glosnosc);
+    }
+    koniec = true;
+    czytelnik.join();
+    QCOMPARE(zle.load(), 0);
+    QCOMPARE(CzytajLiczbe(kKlucz, "PoziomGlosnosci", -1), 100);
   }
 
   void failedWriteThrowsForIntegersAndIsSilentForTexts_data() {
