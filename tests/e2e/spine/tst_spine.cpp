@@ -3,7 +3,10 @@
 // and the hot key that cannot be had.
 
 #include "e2e.h"
+#include "parametry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -199,6 +202,26 @@ private Q_SLOTS:
     }, 5000);
     QVERIFY(told);
     QVERIFY(app.isRunning());
+    QVERIFY(app.terminate());
+  }
+
+  // An installer left in the temporary folder by an update is removed at the
+  // next start; anything else there stays.
+  void leftoverInstallerIsDeleted()
+  {
+    OdszyfrujStaleTeksty();
+    e2e::Sandbox box;
+    const QString installer = QDir(box.tempDir()).filePath(Stale().PlikInstalatora);
+    const QString other = QDir(box.tempDir()).filePath(QStringLiteral("eterion_ramowka.xml"));
+    for (const QString& path : {installer, other}) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("#!/bin/sh\n");
+    }
+    e2e::EterofonProcess app(box);
+    QVERIFY(app.start());
+    QVERIFY(!QFile::exists(installer));
+    QVERIFY(QFile::exists(other));
     QVERIFY(app.terminate());
   }
 
