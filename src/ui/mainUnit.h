@@ -20,7 +20,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
+#include <optional>
+
 class GlobalHotKey;
+class MainView;
+class TSpectrum;
+class TrayMenu;
+namespace zasobnik { class TrayIcon; }
 
 class TRegulatorForma : public QWidget {
   Q_OBJECT
@@ -46,6 +53,20 @@ public:
   // seconds (mainLayout.cpp).
   void PokazDymek(const QString& tekst, IkonaDymka ikona);
 
+  // ---- The window and the tray (mainLayout.cpp) ----
+  // The tray icon's hint (cut to 127 characters by the tray).
+  void UstawPodpowiedzIkony(const QString& tekst);
+  // The window's side of PokazStanOdtwarzania: the button's picture, the tray
+  // icon, the status label, the menu, the spectrum and the scrolling text.
+  void PokazStanOkna(bool odtwarzanie);
+  // Show or hide the main window.
+  void RegulacjaMenuItemClick();
+  // The skin by name, hue and saturation (also the settings' live preview).
+  void UstawSkore(const QString& nazwa, int odcien, int nasycenie);
+  MainView* Widok() const { return m_widok; }
+  TrayMenu* Menu() const { return MainMenu; }
+  zasobnik::TrayIcon* IkonaZasobnika() const { return CoolTrayIcon; }
+
   // ---- Run-long state (main thread only) ----
   bool OknoUkryte = true;            // the window is hidden to the tray
   bool Zamykanie = false;            // a real exit was requested
@@ -69,6 +90,9 @@ public:
   // ---- Timers owned by the controller ----
   QTimer StartTimer;  // once, after an autostart with "/s"
   QTimer RssTimer;    // the podcast feed check
+  QTimer RegulatorTimer;  // the single-click delay on the tray icon
+  QTimer SchowajTimer;    // hides a balloon after SekundyPodpowiedzi
+  QTimer VisTimer;        // the spectrum, only while playing and shown
 
 protected:
   // FormCloseQuery: hides unless Zamykanie is set; then saves and quits.
@@ -96,9 +120,31 @@ private:
   void SchowajOkno();
   void OtworzOknoInformacji();
   void ZastosujSkore();
+  void PolaczZasobnik();
+  void PolaczMenu();
+  void PolaczOkno();
+  void CoolTrayIconMouseDown();
+  void CoolTrayIconClick();
+  void CoolTrayIconDblClick();
+  void RegulatorTimerTimer();
+  void CoolTrayIconBalloonHintShow();
+  void SchowajTimerTimer();
+  void StartStopSpeedButtonMouseUp();
+  void KopiujMenuItemClick();
+  void ChatMenuItemClick();
+  void ZadzwonMenuItemClick();
+  void sSkinProviderTitleButtons0MouseUp();
+  void VisTimerTimer();
+  void UstawTimery();
 
   // mainPlayback.cpp
   void UtworzWidmo();
+  // What the window reads from the player.
+  bool OdtwarzanieWlaczone() const;                          // Odtwarzanie
+  std::optional<float> GlosnoscStrumienia() const;           // the stream's volume, 0..1
+  bool WidmoStrumienia(std::array<float, 512>& fft) const;   // false unless sound is heard
+  QString BiezacyStatusTekst() const;                        // BiezacyStatus
+  void RegulatorTrackBarChange(int pozycja);
   bool InicjujDzwiek();
   void ZwolnijDzwiek();
   void ZwolnijWidmo();
@@ -107,6 +153,10 @@ private:
   void RssTimerTimer();
 
   GlobalHotKey* m_goracyKlawisz = nullptr;
+  MainView* m_widok = nullptr;                 // the window's controls
+  TrayMenu* MainMenu = nullptr;
+  zasobnik::TrayIcon* CoolTrayIcon = nullptr;
+  TSpectrum* Widmo = nullptr;
   bool m_utworzona = false;  // FormCreate has run to its end
 };
 

@@ -16,7 +16,8 @@ namespace {
 const QString kHotKeyRefused = QStringLiteral("Nie można zarezerwować gorącego klawisza (Ctrl+Alt+F12)");
 
 // Where the window goes by default: 30 pixels in from the lower right corner
-// of the work area.
+// of the work area. The window is its 339 x 156 client area with the skin's
+// one-pixel frame and 22-pixel title bar: 341 x 180.
 QString defaultPosition()
 {
   const QString workArea = e2e::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
@@ -27,7 +28,7 @@ QString defaultPosition()
     return {};
   const int right = m.captured(1).toInt() + m.captured(3).toInt();
   const int bottom = m.captured(2).toInt() + m.captured(4).toInt();
-  return QStringLiteral("%1|%2").arg(right - 339 - 30).arg(bottom - 156 - 30);
+  return QStringLiteral("%1|%2").arg(right - 341 - 30).arg(bottom - 180 - 30);
 }
 
 // Turns the X server's own keys (virtual-terminal switching) on for its

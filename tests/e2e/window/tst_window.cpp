@@ -1,0 +1,304 @@
+// The main window and its tray icon as a person uses them: clicks on the
+// tray icon, the menu, Escape, the close button, dragging, the wheel, the
+// always-on-top button, balloons going away, and what the window shows
+// stopped and playing. Screenshots go to $ETEROFON_SCREENSHOT_DIR when set.
+
+#include "e2e.h"
+#include "xwindow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace {
+
+const QColor Amber(253, 217, 32);
+
+// The places of the window's parts, from its top-left corner: a one-pixel
+// frame, a 22-pixel title bar, then the 339 x 156 client area.
+QPoint clientPoint(const QRect& window, int x, int y) {
+  return window.topLeft() + QPoint(1 + x, 23 + y);
+}
+QPoint closeButton(const QRect& window) { return window.topLeft() + QPoint(window.width() - 15, 12); }
+QPoint onTopButton(const QRect& window) { return window.topLeft() + QPoint(window.width() - 43, 12); }
+
+bool stationRuns() {
+  return !qEnvironmentVariable("ETEROFON_STATION_DIR").isEmpty() &&
+         e2e::run(QStringLiteral("curl"),
+                   {QStringLiteral("-sf"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("http://127.0.0.1:%1/zefirada.pls")
+                        .arg(qEnvironmentVariable("ETEROFON_STATION_PORT", QStringLiteral("18000")))})
+              .has_value();
+}
+
+int countColour(const QImage& image, const QColor& colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      count += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+void keepScreenshot(const QImage& image, const QString& name) {
+  const QString folder = qEnvironmentVariable("ETEROFON_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) {
+    QDir().mkpath(folder);
+    image.save(QDir(folder).filePath(name));
+  }
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init();
+  void cleanup();
+  void trayClickShowsAfterItsDelayAndHides();
+  void trayRightClickOpensTheMenu();
+  void escapeAndTheCloseButtonHide();
+  void dragByTheBodyNotByTheSlider();
+  void wheelMovesTheVolumeByFive();
+  void alwaysOnTopSwitchedAndRestored();
+  void trayDoubleClickTogglesPlaybackOnly();
+  void balloonsGoAfterTheirTime_data();
+  void balloonsGoAfterTheirTime();
+  void stoppedAndPlaying();
+
+private:
+  bool launch();
+  bool showWindow();
+  bool hidden() const { return !xwindow::isViewable(m_window); }
+
+  std::unique_ptr<e2e::Sandbox> m_box;
+  std::unique_ptr<e2e::EterofonProcess> m_app;
+  QString m_window;
+  QString m_tray;
+};
+
+void WindowTest::init() {
+  E2E_REQUIRE_DESKTOP();
+  m_box = std::make_unique<e2e::Sandbox>();
+}
+
+void WindowTest::cleanup() {
+  if (m_app) {
+    m_app->terminate();
+  }
+  m_app.reset();
+  m_box.reset();
+  xwindow::key(QStringLiteral("Escape"));
+}
+
+bool WindowTest::launch() {
+  m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
+  m_app->setEnv(QStringLiteral("ETEROFON_AUDIO_SINK"), QStringLiteral("null"));
+  if (!m_app->start()) {
+    qWarning("eterofon did not start: %s", qPrintable(m_app->errorOutput()));
+    return false;
+  }
+  const bool found = e2e::waitUntil([this] {
+    m_window = xwindow::mainWindow(m_app->pid());
+    m_tray = xwindow::trayIcon(m_app->pid());
+    return !m_window.isEmpty() && !m_tray.isEmpty();
+  });
+  if (!found) {
+    qWarning("window '%s', tray icon '%s'", qPrintable(m_window), qPrintable(m_tray));
+  }
+  return found && hidden();
+}
+
+bool WindowTest::showWindow() {
+  xwindow::click(xwindow::geometry(m_tray).center());
+  return e2e::waitUntil([this] { return !hidden(); }, 5000);
+}
+
+void WindowTest::trayClickShowsAfterItsDelayAndHides() {
+  QVERIFY(launch());
+  QElapsedTimer clock;
+  clock.start();
+  xwindow::click(xwindow::geometry(m_tray).center());
+  QTest::qWait(250);
+  QVERIFY2(hidden() || clock.elapsed() >= 500, "shown before its 500 ms");
+  QVERIFY(e2e::waitUntil([this] { return !hidden(); }, 5000));
+  QVERIFY(clock.elapsed() >= 500);
+
+  QTest::qWait(600);  // not a double click
+  xwindow::click(xwindow::geometry(m_tray).center());
+  QVERIFY(e2e::waitUntil([this] { return hidden(); }, 5000));
+  QVERIFY(m_app->isRunning());
+}
+
+void WindowTest::trayRightClickOpensTheMenu() {
+  QVERIFY(launch());
+  QCOMPARE(xwindow::popupCount(m_app->pid()), 0);
+  xwindow::click(xwindow::geometry(m_tray).center(), 3);
+  QVERIFY(e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000));
+  QTest::qWait(700);
+  QVERIFY(hidden());  // a right click neither shows nor hides
+  xwindow::key(QStringLiteral("Escape"));
+  QVERIFY(e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 0; }, 5000));
+}
+
+void WindowTest::escapeAndTheCloseButtonHide() {
+  QVERIFY(launch());
+  xwindow::key(QStringLiteral("Escape"));  // hidden: nothing to do
+  QVERIFY(showWindow());
+  xwindow::key(QStringLiteral("Escape"));
+  QVERIFY(e2e::waitUntil([this] { return hidden(); }, 5000));
+
+  QTest::qWait(600);
+  QVERIFY(showWindow());
+  xwindow::click(closeButton(xwindow::geometry(m_window)));
+  QVERIFY(e2e::waitUntil([this] { return hidden(); }, 5000));
+  QTest::qWait(300);
+  QVERIFY(m_app->isRunning());
+}
+
+void WindowTest::dragByTheBodyNotByTheSlider() {
+  QVERIFY(launch());
+  QVERIFY(showWindow());
+  const QRect before = xwindow::geometry(m_window);
+  // The eagle is a passive part of the black panel.
+  const QPoint eagle = clientPoint(before, 5 + 28, 5 + 52);
+  xwindow::drag(eagle, eagle - QPoint(200, 150));
+  QVERIFY(e2e::waitUntil([&] { return xwindow::geometry(m_window).topLeft() != before.topLeft(); }, 5000));
+  const QRect moved = xwindow::geometry(m_window);
+  QVERIFY2((moved.topLeft() - (before.topLeft() - QPoint(200, 150))).manhattanLength() <= 20,
+           qPrintable(QStringLiteral("moved to %1,%2").arg(moved.x()).arg(moved.y())));
+
+  const QPoint slider = clientPoint(moved, 10 + 30, 118 + 14);
+  xwindow::drag(slider, slider + QPoint(100, 60));
+  QTest::qWait(500);
+  QCOMPARE(xwindow::geometry(m_window).topLeft(), moved.topLeft());
+}
+
+void WindowTest::wheelMovesTheVolumeByFive() {
+  m_box->setSetting(QStringLiteral("PoziomGlosnosci"), 50);
+  QVERIFY(launch());
+  QVERIFY(showWindow());
+  const QRect window = xwindow::geometry(m_window);
+  const QPoint panel = clientPoint(window, 200, 30);
+  xwindow::wheel(panel, true, 2);
+  QVERIFY(e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"60"; }, 5000));
+  xwindow::wheel(panel, true, 12);
+  QVERIFY(e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"100"; }, 5000));
+  xwindow::wheel(clientPoint(window, 10 + 100, 118 + 14), false, 3);  // over the slider itself
+  QVERIFY(e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"85"; }, 5000));
+  xwindow::wheel(panel, false, 25);
+  QVERIFY(e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"0"; }, 5000));
+}
+
+void WindowTest::alwaysOnTopSwitchedAndRestored() {
+  QVERIFY(launch());
+  QVERIFY(showWindow());
+  const QString above = QStringLiteral("_NET_WM_STATE_ABOVE");
+  QVERIFY(!xwindow::hasState(m_window, above));
+  xwindow::click(onTopButton(xwindow::geometry(m_window)));
+  QVERIFY(e2e::waitUntil([&] { return xwindow::hasState(m_window, above); }, 5000));
+  xwindow::click(onTopButton(xwindow::geometry(m_window)));
+  QVERIFY(e2e::waitUntil([&] { return !xwindow::hasState(m_window, above); }, 5000));
+  xwindow::click(onTopButton(xwindow::geometry(m_window)));
+  QVERIFY(e2e::waitUntil([&] { return xwindow::hasState(m_window, above); }, 5000));
+  QVERIFY(m_app->terminate());
+  QCOMPARE(m_box->setting(QStringLiteral("NaWierzchu")), QStringLiteral("1"));
+
+  QVERIFY(launch());
+  QVERIFY(showWindow());
+  QVERIFY(e2e::waitUntil([&] { return xwindow::hasState(m_window, above); }, 5000));
+}
+
+void WindowTest::trayDoubleClickTogglesPlaybackOnly() {
+  if (!stationRuns()) {
+    QSKIP("needs the demo station (station/station.sh start)");
+  }
+  QVERIFY(launch());
+  e2e::NotifyLog log;
+  xwindow::click(xwindow::geometry(m_tray).center(), 1, 2);
+  QVERIFY(log.waitForNotifications(1, 15000));
+  QTest::qWait(800);
+  QVERIFY(hidden());
+
+  QTest::qWait(3000);
+  log.mark();
+  xwindow::click(xwindow::geometry(m_tray).center(), 1, 2);
+  QVERIFY(e2e::waitUntil([&] {
+    for (const e2e::Notification& n : log.notifications()) {
+      if (n.body == u"Zatrzymano odtwarzanie") {
+        return true;
+      }
+    }
+    return false;
+  }, 10000));
+  QTest::qWait(800);
+  QVERIFY(hidden());
+}
+
+void WindowTest::balloonsGoAfterTheirTime_data() {
+  QTest::addColumn<int>("displayMs");
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("1 s") << 1000 << true;
+  QTest::newRow("under a second: left to the desktop") << 900 << false;
+}
+
+// A stop's balloon is the simplest one to ask for: start, then stop.
+void WindowTest::balloonsGoAfterTheirTime() {
+  QFETCH(int, displayMs);
+  QFETCH(bool, closed);
+  if (!stationRuns()) {
+    QSKIP("needs the demo station (station/station.sh start)");
+  }
+  m_box->setSetting(QStringLiteral("CzasWyswietlaniaPodpowiedzi"), displayMs);
+  QVERIFY(launch());
+  QVERIFY(showWindow());
+  const QPoint button = clientPoint(xwindow::geometry(m_window), 294 + 20, 110 + 20);
+  xwindow::click(button);
+  QTest::qWait(4000);
+  e2e::NotifyLog log;
+  xwindow::click(button);
+  QVERIFY(log.waitForNotifications(1, 10000));
+  const quint32 id = log.notifications().last().replacesId;
+  QTest::qWait(2500);
+  const QList<quint32> gone = log.closedIds();
+  QCOMPARE(!gone.isEmpty(), closed);
+  Q_UNUSED(id);
+}
+
+// Screenshots of the window stopped and playing; playing, the spectrum's
+// amber bars move and the title scrolls.
+void WindowTest::stoppedAndPlaying() {
+  QVERIFY(launch());
+  QVERIFY(showWindow());
+  QTest::qWait(500);
+  const QRect window = xwindow::geometry(m_window);
+  const QImage stopped = xwindow::grab(window);
+  QCOMPARE(stopped.size(), QSize(341, 180));
+  keepScreenshot(stopped, QStringLiteral("window-stopped.png"));
+  QCOMPARE(stopped.pixelColor(1 + 2, 23 + 150), QColor(36, 36, 36));
+  QCOMPARE(stopped.pixelColor(1 + 5 + 2, 23 + 5 + 2), QColor(Qt::black));
+  QCOMPARE(countColour(stopped.copy(1 + 15, 23 + 15, 308, 26), Amber), 0);
+
+  if (!stationRuns()) {
+    QSKIP("the playing half needs the demo station (station/station.sh start)");
+  }
+  xwindow::click(clientPoint(window, 294 + 20, 110 + 20));
+  QVERIFY(e2e::waitUntil([&] {
+    const QImage shot = xwindow::grab(window);
+    return countColour(shot.copy(1 + 15, 23 + 15, 308, 26), Amber) > 50;
+  }, 20000));
+  QTest::qWait(1500);
+  const QImage playing = xwindow::grab(window);
+  QTest::qWait(300);
+  const QImage later = xwindow::grab(window);
+  keepScreenshot(playing, QStringLiteral("window-playing.png"));
+  const QRect spectrum(1 + 15, 23 + 15, 308, 26);
+  const QRect title(1 + 5 + 52, 23 + 5 + 53, 262, 15);
+  QVERIFY2(playing.copy(spectrum) != later.copy(spectrum), "the spectrum stands still");
+  QVERIFY2(playing.copy(title) != later.copy(title), "the title does not scroll");
+  QVERIFY(countColour(playing.copy(1 + 5 + 52, 23 + 5 + 41, 50, 11), QColor(0, 128, 0)) > 10);
+}
+
+QTEST_GUILESS_MAIN(WindowTest)
+#include "tst_window.moc"
