@@ -35,7 +35,7 @@ public:
   int latencyFrames() const { return m_latency; }
 
 private:
-  static constexpr int kPeriodFrames = 1764;  // 40 ms
+  static constexpr int kPeriodFrames = 4410;  // 100 ms: fewer wake-ups, less CPU
 
   void run();
   bool waitForStreams(std::vector<std::shared_ptr<Stream>>& active);
