@@ -1,0 +1,40 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+QString SingleInstance::lockPath(const QString& name)
+{
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty())
+    return QDir(QFile::decodeName(runtime)).filePath(name);
+  // The temporary folder is shared between users: the uid keeps the lock
+  // per user.
+  return QDir(QDir::tempPath()).filePath(name + QLatin1Char('-') + QString::number(getuid()));
+}
+
+SingleInstance::SingleInstance(const QString& name)
+{
+  const QByteArray path = QFile::encodeName(lockPath(name));
+  // O_NOFOLLOW: in a shared folder the name must not lead us elsewhere.
+  m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (m_fd < 0)
+    return;
+  int rc;
+  do {
+    rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno == EWOULDBLOCK)
+    m_first = false;
+}
+
+SingleInstance::~SingleInstance()
+{
+  if (m_fd >= 0)
+    ::close(m_fd);
+}
