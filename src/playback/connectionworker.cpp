@@ -51,8 +51,9 @@ int ConnectionWorker::buffer(audio::StreamHandle kanal) {
   Clock::time_point lastData = Clock::now();
   while (!stopped()) {
     const audio::BufferFill fill = engine.bufferFill(kanal);
-    if (fill.end <= 0)
-      return static_cast<int>(audio::Error::Ended);
+    if (fill.end <= 0)  // the download ended: closed by the server, or failed for want of data
+      return static_cast<int>(engine.state(kanal) == audio::StreamState::Failed ? audio::Error::NoData
+                                                                                : audio::Error::Ended);
     const int percent = static_cast<int>((fill.downloaded - fill.consumed) * 100 / fill.end);
     if (percent != shown)
       report(StrumienBuforowanie, percent, {});
@@ -70,13 +71,15 @@ int ConnectionWorker::buffer(audio::StreamHandle kanal) {
   return static_cast<int>(audio::Error::Ended);
 }
 
+// The engine keeps each header's bytes as Latin-1 characters; the status path
+// wants the bytes as received.
 void ConnectionWorker::readHeaders(audio::StreamHandle kanal) {
   const QStringList headers = m_job.engine->headers(kanal);
   for (const QString& header : headers) {
     if (header.startsWith(QLatin1String("icy-name:")))
-      report(StrumienNazwa, 0, header.mid(9).toUtf8());
+      report(StrumienNazwa, 0, header.mid(9).toLatin1());
     else if (header.startsWith(QLatin1String("icy-br:")))
-      report(StrumienBitrate, 0, "bitrate: " + header.mid(7).toUtf8());
+      report(StrumienBitrate, 0, "bitrate: " + header.mid(7).toLatin1());
   }
 }
 

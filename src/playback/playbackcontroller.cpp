@@ -45,11 +45,17 @@ bool PlaybackController::InicjujDzwiek() {
     Q_EMIT balloon(QStringLiteral("Nie można przygotować domyślnego urządzenia do obsługi dźwięku"), true);
     return false;
   }
+  m_engine->setNetConfig(netConfig());
+  return true;
+}
+
+// The engine gives up on a silent server as the buffering wait does.
+audio::NetConfig PlaybackController::netConfig() const {
   audio::NetConfig config;
   config.bufferMs = setting("BuforOdczytu", 5000);
   config.userAgent = m_teksty.agentSieciowy;
-  m_engine->setNetConfig(config);
-  return true;
+  config.timeoutMs = m_czasy.noDataMs;
+  return config;
 }
 
 void PlaybackController::PrzelaczOdtwarzanie() {
@@ -63,12 +69,9 @@ void PlaybackController::PrzelaczOdtwarzanie() {
   }
   // Initialising sets the network buffer too; a ready engine gets it again,
   // so a changed setting applies to this connection.
-  if (m_engine->isInitialised()) {
-    audio::NetConfig config;
-    config.bufferMs = setting("BuforOdczytu", 5000);
-    config.userAgent = m_teksty.agentSieciowy;
-    m_engine->setNetConfig(config);
-  } else if (!InicjujDzwiek()) {
+  if (m_engine->isInitialised())
+    m_engine->setNetConfig(netConfig());
+  else if (!InicjujDzwiek()) {
     return;
   }
   UruchomPolaczenie(CzytajTekst(m_teksty.kluczUstawien, QStringLiteral("UrlStrumien"),
@@ -187,6 +190,7 @@ void PlaybackController::streamReady(int polaczenie, audio::StreamHandle kanal,
   m_odtwarzanie = true;
   PokazStanOdtwarzania();
   attemptOver();
+  m_zastojMs = 0;
   m_straznik.start(m_czasy.watchdogMs);
 }
 
@@ -220,13 +224,14 @@ void PlaybackController::WmStrumien(int kod, qint64 liczba, const QByteArray& te
   }
 }
 
-// A playing stream that stalls, ends or fails is noticed here.
+// A playing stream that ends or fails is noticed here, and one that stalls
+// once it has been silent for stallMs (short gaps mend themselves).
 void PlaybackController::checkStream() {
   if (!m_odtwarzanie)
     return m_straznik.stop();
   const audio::StreamState state = m_engine->state(m_kanalStrumienia);
-  if (state == audio::StreamState::Stalled || state == audio::StreamState::Ended ||
-      state == audio::StreamState::Failed)
+  m_zastojMs = state == audio::StreamState::Stalled ? m_zastojMs + m_czasy.watchdogMs : 0;
+  if (state == audio::StreamState::Ended || state == audio::StreamState::Failed || m_zastojMs >= m_czasy.stallMs)
     streamLost();
 }
 

@@ -45,6 +45,7 @@ struct PlaybackTexts {
 struct PlaybackTiming {
   int noDataMs = 15000;                           // buffering without new data
   int watchdogMs = 1000;                          // how often a playing stream is checked
+  int stallMs = 5000;                             // a playing stream without data for this long is lost
   QList<int> reconnectPausesMs = {2000, 4000, 8000};  // one pause per try
 };
 
@@ -129,6 +130,7 @@ private:
   void streamLost();
   void retry();
   bool dymkiInformacyjne() const;
+  audio::NetConfig netConfig() const;
   int setting(const char* nazwa, int domyslna) const;
 
   std::shared_ptr<audio::Engine> m_engine;
@@ -151,5 +153,6 @@ private:
   int m_polaczenie = 0;       // number of the current attempt; older reports are dropped
   int m_ponowienie = 0;       // reconnection try under way (1..), 0 when none
   int m_ostatniBlad = 0;      // error code of the last failed reconnection try
+  int m_zastojMs = 0;         // how long the playing stream has been stalled
   bool m_zakonczony = false;
 };
