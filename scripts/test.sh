@@ -12,6 +12,8 @@ export ETEROFON_BUILD_DIR=$build
 ./scripts/build.sh -DETEROFON_WERROR=ON
 
 run_dir=$(mktemp -d /tmp/eterofon-test.XXXXXX)
+# The station's Icecast runs as its own user and must reach its folder.
+chmod 711 "$run_dir"
 cleanup() {
   [[ -x station/station.sh && -f "$run_dir/station.started" ]] && station/station.sh stop || true
   [[ -f "$run_dir/desk.started" ]] && scripts/testdesk.sh stop || true

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# The local demo station: a real Icecast 2 on 127.0.0.1, an ffmpeg encoder
+# feeding it generated sound, and a title changer using Icecast's admin API.
+#
+#   station.sh start | stop | status | title "<text>" | new-episode
+#
+# ETEROFON_STATION_PORT           port (default 18000)
+# ETEROFON_STATION_DIR            the station's files (default
+#                                 ${XDG_RUNTIME_DIR:-/tmp}/eterofon-station)
+# ETEROFON_STATION_TITLE_SECONDS  seconds between two titles (default 20)
+# See station/README.md.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+port=${ETEROFON_STATION_PORT:-18000}
+dir=${ETEROFON_STATION_DIR:-${XDG_RUNTIME_DIR:-/tmp}/eterofon-station}
+title_seconds=${ETEROFON_STATION_TITLE_SECONDS:-20}
+mount=/zefirada.mp3
+base=http://127.0.0.1:$port
+pieces=(changer encoder icecast)
+
+say() { echo "station: $*"; }
+die() { echo "station: $*" >&2; exit 1; }
+
+[[ $port =~ ^[0-9]+$ ]] && ((port > 0 && port < 65536)) || die "ETEROFON_STATION_PORT '$port' is not a port number"
+[[ $title_seconds =~ ^[0-9]+$ ]] && ((title_seconds > 0)) || die "ETEROFON_STATION_TITLE_SECONDS '$title_seconds' is not a positive number"
+dir=$(realpath -m -- "$dir")
+
+# --- processes --------------------------------------------------------------
+
+# The pid recorded for a piece, when that process still runs and is ours: its
+# command line names the station folder, so a reused pid is never touched.
+live_pid() {
+  local pid
+  [[ -f $dir/$1.pid ]] || return 1
+  read -r pid <"$dir/$1.pid" || return 1
+  [[ $pid =~ ^[0-9]+$ ]] || return 1
+  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$dir" || return 1
+  echo "$pid"
+}
+
+# Starts a piece in a session of its own, so that stopping it by its process
+# group also ends whatever it started.
+launch() {
+  local name=$1
+  shift
+  setsid "$@" </dev/null >>"$dir/$name.out" 2>&1 &
+  echo $! >"$dir/$name.pid"
+}
+
+end_piece() {
+  local name=$1 pid i
+  if pid=$(live_pid "$name"); then
+    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+    # Icecast takes a second or more to close its sockets and exit.
+    for ((i = 0; i < 150; i++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      say "$name (pid $pid) did not end; killing it"
+      kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+    fi
+  fi
+  rm -f "$dir/$name.pid"
+}
+
+end_all() {
+  local name
+  for name in "${pieces[@]}"; do end_piece "$name"; done
+  rm -f "$dir/secrets" "$dir/icecast.xml" "$dir/mime.types" "$dir/sound.wav" "$dir/podcast.state"
+  rm -rf "$dir/www"
+}
+
+# --- Icecast's admin API ----------------------------------------------------
+
+secret() {
+  [[ -r $dir/secrets ]] || die "no station runs in $dir"
+  sed -n "s/^$1=//p" "$dir/secrets"
+}
+
+# admin <path> [curl arguments]: an admin request; the password goes to curl
+# on its standard input, never on a command line.
+admin() {
+  local path=$1
+  shift
+  printf 'user = "admin:%s"\n' "$(secret admin_password)" |
+    curl -sf --max-time 5 -K - "$@" "$base/admin/$path"
+}
+
+set_title() {
+  admin metadata -G -d mode=updinfo -d "mount=$mount" --data-urlencode "song=$1" |
+    grep -q '<return>1</return>'
+}
+
+# --- start ------------------------------------------------------------------
+
+wait_for() {
+  local what=$1 pid=$2 i
+  shift 2
+  for ((i = 0; i < 100; i++)); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+web_file_answers() { curl -sf --max-time 2 -o /dev/null "$base/zefirada.pls"; }
+mount_listed() { admin stats | grep -qF "<source mount=\"$mount\">"; }
+# Icecast shows the mount's title in its statistics once the title is in the
+# stream (non-ASCII letters as character references).
+title_shown() { admin stats | sed 's/<source /\n&/g' | grep -F "<source mount=\"$mount\">" | grep -qF '<title>'; }
+
+fail_start() {
+  echo "station: $*" >&2
+  local log
+  for log in "$dir/icecast.out" "$dir/log/error.log" "$dir/encoder.out"; do
+    [[ -s $log ]] && { echo "--- $log" >&2; tail -n 8 "$log" >&2; }
+  done
+  end_all
+  exit 1
+}
+
+port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+
+new_password() { LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 24; }
+
+write_config() {
+  local owner=""
+  if ((EUID == 0)); then
+    # Icecast refuses to run as root: it drops to its own user after binding.
+    id icecast2 >/dev/null 2>&1 || die "running as root needs the icecast2 user (Debian package icecast2)"
+    owner="    <changeowner><user>icecast2</user><group>$(id -gn icecast2)</group></changeowner>"
+  fi
+  local text
+  text=$(<"$here/templates/icecast.xml.in")
+  text=${text//@PORT@/$port}
+  text=${text//@DIR@/$dir}
+  text=${text//@SOURCE_PASSWORD@/$(secret source_password)}
+  text=${text//@ADMIN_PASSWORD@/$(secret admin_password)}
+  text=${text//@CHANGEOWNER@/$owner}
+  (umask 077 && printf '%s\n' "$text" >"$dir/icecast.xml")
+}
+
+# A few seconds of chords, faded in and out, that the encoder plays in a loop.
+write_sound() {
+  local chords=("261.63 329.63 392.00" "220.00 261.63 329.63" "174.61 220.00 261.63" "196.00 246.94 293.66")
+  local inputs=() chord f expr n=0
+  for chord in "${chords[@]}"; do
+    expr="0.12*sin(PI*t/2)*("
+    for f in $chord; do expr+="sin(2*PI*$f*t)+"; done
+    expr="${expr%+})"
+    inputs+=(-f lavfi -i "aevalsrc=exprs=$expr|$expr:s=44100:d=2")
+    n=$((n + 1))
+  done
+  ffmpeg -nostdin -loglevel error "${inputs[@]}" \
+    -filter_complex "concat=n=$n:v=0:a=1" -y "$dir/sound.wav"
+}
+
+start_encoder() {
+  local auth
+  auth=$(printf 'source:%s' "$(secret source_password)" | base64 -w0)
+  local ice=$'Authorization: Basic '"$auth"$'\r\nIce-Name: Zefirada\r\nIce-Genre: Pop\r\nIce-Description: Zefirada, stacja pokazowa\r\nIce-Url: '"$base"$'/index.html\r\nIce-Public: 0\r\n'
+  launch encoder ffmpeg -nostdin -loglevel warning -re -stream_loop -1 -i "$dir/sound.wav" \
+    -map 0:a -c:a libmp3lame -b:a 128k -f mp3 -content_type audio/mpeg \
+    -method PUT -chunked_post 0 -headers "${ice}Ice-Bitrate: 128"$'\r\n' "$base$mount" \
+    -map 0:a -c:a libopus -b:a 96k -f ogg -content_type audio/ogg \
+    -method PUT -chunked_post 0 -headers "${ice}Ice-Bitrate: 96"$'\r\n' "$base/zefirada.opus"
+}
+
+start() {
+  [[ -f $dir/icecast.pid || -f $dir/encoder.pid ]] && live_pid icecast >/dev/null &&
+    die "a station already runs in $dir (station.sh stop first)"
+  port_taken && die "port $port on 127.0.0.1 is taken; choose another with ETEROFON_STATION_PORT"
+  for tool in icecast2 ffmpeg curl setsid; do
+    command -v "$tool" >/dev/null || die "$tool is missing (./scripts/deps.sh installs it)"
+  done
+  mkdir -p "$dir/log"
+  chmod 755 "$dir"
+  end_all
+  rm -f "$dir"/*.out
+  (umask 077 && printf 'admin_password=%s\nsource_password=%s\n' "$(new_password)" "$(new_password)" >"$dir/secrets")
+  write_config
+  "$here/webroot.sh" all "$dir" "$port"
+  write_sound || fail_start "could not generate the sound loop"
+  if ((EUID == 0)); then
+    chown -R icecast2 "$dir/log"
+    runuser -u icecast2 -- test -r "$dir/www/zefirada.pls" ||
+      fail_start "the icecast2 user cannot reach $dir (every folder above it needs o+x); choose another ETEROFON_STATION_DIR"
+  fi
+
+  launch icecast icecast2 -c "$dir/icecast.xml"
+  wait_for icecast "$(cat "$dir/icecast.pid")" web_file_answers ||
+    fail_start "Icecast did not serve its web root on $base"
+  start_encoder
+  wait_for encoder "$(cat "$dir/encoder.pid")" mount_listed ||
+    fail_start "the encoder's mount $mount did not appear"
+  set_title "$(head -n1 "$here/templates/tytuly.txt")" &&
+    wait_for encoder "$(cat "$dir/encoder.pid")" title_shown ||
+    fail_start "could not set the first title"
+  launch changer "$here/station.sh" _changer "$dir"
+
+  say "Zefirada plays on $base$mount (playlist $base/zefirada.pls)"
+  say "files in $dir"
+}
+
+# Sets the next title of templates/tytuly.txt every title_seconds seconds.
+changer() {
+  local titles=() i=1
+  mapfile -t titles <"$here/templates/tytuly.txt"
+  while sleep "$title_seconds"; do
+    set_title "${titles[i]}" || echo "station: could not set the title '${titles[i]}'" >&2
+    i=$(((i + 1) % ${#titles[@]}))
+  done
+}
+
+status() {
+  local name pid running=0
+  for name in icecast encoder changer; do
+    if pid=$(live_pid "$name"); then
+      say "$name runs (pid $pid)"
+      running=$((running + 1))
+    else
+      say "$name does not run"
+    fi
+  done
+  ((running == ${#pieces[@]})) && { say "Zefirada plays on $base$mount; files in $dir"; return 0; }
+  return 3
+}
+
+case ${1:-} in
+  start) start ;;
+  stop)
+    [[ -d $dir ]] && end_all
+    say "stopped ($dir)"
+    ;;
+  status) status ;;
+  title)
+    [[ $# -eq 2 && -n $2 ]] || die "usage: station.sh title \"<text>\""
+    live_pid icecast >/dev/null || die "no station runs in $dir"
+    set_title "$2" || die "Icecast did not take the title"
+    ;;
+  new-episode)
+    live_pid icecast >/dev/null || die "no station runs in $dir"
+    say "new episode, guid $("$here/webroot.sh" new-episode "$dir" "$port")"
+    ;;
+  _changer)
+    dir=$2
+    changer
+    ;;
+  *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode" ;;
+esac

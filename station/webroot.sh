@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Generates the demo station's web root from station/templates/.
+#
+#   webroot.sh all <station dir> <port>       every file, a fresh schedule
+#   webroot.sh new-episode <station dir> <port>  the feed with a new item guid
+#
+# Files land in <station dir>/www (Icecast's web root) and
+# <station dir>/mime.types (the content types Icecast gives them). Every file
+# is written beside its target and renamed into place, so a reader never sees
+# half a file.
+set -euo pipefail
+shopt -u patsub_replacement 2>/dev/null || true
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+templates=$here/templates
+schedule_version=${ETEROFON_STATION_SCHEDULE_VERSION:-1.0}
+# Minutes after the start at which a live programme begins today.
+live_minutes=${ETEROFON_STATION_LIVE_MINUTES:-5 10 15 30 45 60 90 120}
+
+die() { echo "webroot: $*" >&2; exit 1; }
+
+project_version() {
+  local v
+  v=$(sed -n 's/^project([a-z]* VERSION \([0-9.]*\).*/\1/p' "$here/../CMakeLists.txt")
+  [[ $v =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || die "no four-part project version in CMakeLists.txt"
+  echo "$v"
+}
+
+# xml_escape <variable> <text>
+xml_escape() {
+  local s=${2//&/&amp;}
+  s=${s//</&lt;}
+  s=${s//>/&gt;}
+  printf -v "$1" '%s' "${s//\"/&quot;}"
+}
+
+# render <template> <target> KEY=VALUE...: replaces each @KEY@ by VALUE.
+render() {
+  local template=$1 target=$2 text pair
+  shift 2
+  text=$(<"$template")
+  for pair in "$@"; do
+    text=${text//@${pair%%=*}@/${pair#*=}}
+  done
+  [[ $text =~ @[A-Z_]+@ ]] && die "$template: ${BASH_REMATCH[0]} left unfilled"
+  mkdir -p "$(dirname "$target")"
+  printf '%s\n' "$text" >"$target.new"
+  chmod 644 "$target.new"
+  mv -f "$target.new" "$target"
+}
+
+# One slot: start|finish|title|description|programme|anchor.
+slot_xml() {
+  local start finish title description programme anchor
+  IFS='|' read -r start finish title description programme anchor <<<"$1"
+  xml_escape title "$title"
+  xml_escape description "$description"
+  printf '<audycja><start>%s</start><finish>%s</finish><title>%s</title><description>%s</description><program>%s</program><link>%s</link></audycja\n>' \
+    "$start" "$finish" "$title" "$description" "$programme" "$base/index.html#$anchor"
+}
+
+# The slots every day has unless a day's own slot covers their start.
+everyday_slots() {
+  cat <<'EOF'
+00:00:00|06:00:00|Nocne Granie|Muzyka na noc, bez słów.|1|nocne-granie
+06:00:00|09:00:00|Poranek z Wiatrem|Muzyka, pogoda i wiadomości na dobry początek dnia.|2|poranek
+12:00:00|12:15:00|Serwis Południowy|Wiadomości z kraju i ze świata.|3|serwis
+22:00:00|23:59:59|Nocne Granie|Muzyka na noc, bez słów.|1|nocne-granie
+EOF
+}
+
+# A day's own slots by day number (0 = Sunday).
+own_slots() {
+  local day=$1
+  echo "09:00:00|12:00:00|Muzyczne Przedpołudnie|Przeboje na spokojne przedpołudnie.|4|przedpoludnie"
+  echo "12:15:00|17:00:00|Popołudnie z Zefiradą|Muzyka i rozmowy na drogę do domu.|7|popoludnie"
+  if ((day == 0 || day == 6)); then
+    echo "17:00:00|22:00:00|Wieczór Słuchaczy — wydanie weekendowe|Słuchacze wybierają muzykę i zabierają głos.|8|wieczor"
+  else
+    echo "17:00:00|19:00:00|Lista Przebojów Zefirady|Notowanie najchętniej słuchanych nagrań tygodnia.|9|lista"
+    echo "19:00:00|22:00:00|Wieczór Słuchaczy|Słuchacze wybierają muzykę i zabierają głos.|8|wieczor"
+  fi
+}
+
+# Live programmes a few minutes from now, so that reminders and the
+# now/next labels have something close to show. Lines: day|slot.
+live_slots() {
+  local now minute start end programme title anchor finish start_day end_day start_time n=0
+  printf -v now '%(%s)T' -1
+  for minute in $live_minutes; do
+    [[ $minute =~ ^[0-9]+$ ]] || die "ETEROFON_STATION_LIVE_MINUTES: '$minute' is not a number of minutes"
+    start=$((now + minute * 60))
+    end=$((start + 300))
+    # Two programmes take turns: one programme is reminded of only once in a row.
+    if ((n % 2 == 0)); then
+      programme=5 title="Rozmowy przy Mikrofonie" anchor=rozmowy
+    else
+      programme=6 title="Wiatr w Słuchawkach" anchor=wiatr
+    fi
+    n=$((n + 1))
+    printf -v start_day '%(%w)T' "$start"
+    printf -v end_day '%(%w)T' "$end"
+    printf -v start_time '%(%H:%M:00)T' "$start"
+    if [[ $start_day == "$end_day" ]]; then
+      printf -v finish '%(%H:%M:00)T' "$end"
+    else
+      finish=23:59:59
+    fi
+    echo "$start_day|$start_time|$finish|$title (na żywo)|Audycja na żywo, zaczyna się $minute min po starcie stacji.|$programme|$anchor"
+  done
+}
+
+schedule_days() {
+  local live day d line start slots
+  local -A taken
+  live=$(live_slots)
+  for day in 0 1 2 3 4 5 6; do
+    taken=()
+    slots=()
+    while IFS='|' read -r d line; do
+      [[ $d == "$day" ]] || continue
+      slots+=("$line")
+      taken[${line%%|*}]=1
+    done <<<"$live"
+    while IFS= read -r line; do
+      start=${line%%|*}
+      [[ -n ${taken[$start]:-} ]] || slots+=("$line")
+    done < <(own_slots "$day")
+    printf '<dzien nr="%s"\n>' "$day"
+    while IFS= read -r line; do
+      slot_xml "$line"
+    done < <(printf '%s\n' "${slots[@]}" | LC_ALL=C sort -t'|' -k1,1)
+    printf '</dzien\n>'
+  done
+  printf '<codziennie\n>'
+  while IFS= read -r line; do
+    slot_xml "$line"
+  done < <(everyday_slots)
+  printf '</codziennie\n>'
+}
+
+# The feed's newest item: its number and guid, kept in <dir>/podcast.state.
+# The guid is a decimal number that only grows: the current time in seconds,
+# or one more than the last guid when that is larger.
+next_episode() {
+  local state=$dir/podcast.state episode=0 guid=0 now
+  [[ -f $state ]] && read -r episode guid <"$state"
+  printf -v now '%(%s)T' -1
+  episode=$((episode + 1))
+  guid=$((guid + 1 > now ? guid + 1 : now))
+  echo "$episode $guid" >"$state"
+}
+
+render_feed() {
+  local episode guid date
+  read -r episode guid <"$dir/podcast.state"
+  date=$(LC_ALL=C date -R)
+  render "$templates/podcast.xml.in" "$www/podcast.xml" \
+    "BASE=$base" "EPISODE=$episode" "GUID=$guid" "DATE=$date"
+  render "$templates/index.html.in" "$www/index.html" \
+    "BASE=$base" "EPISODE=$episode"
+  echo "$guid"
+}
+
+render_all() {
+  local version installer
+  version=$(project_version)
+  installer=eterofon-$version-instalator.bin
+  render "$templates/mime.types.in" "$dir/mime.types" "SERVICE_EXT=${version##*.}/xml"
+  render "$templates/zefirada.pls.in" "$www/zefirada.pls" "BASE=$base"
+  render "$templates/serwis.xml.in" "$www/serwis/$version/xml" \
+    "BASE=$base" "VERSION=$version" "INSTALLER=$installer"
+  render "$templates/ramowka.xml.in" "$www/ramowka.xml" \
+    "BASE=$base" "SCHEDULE_VERSION=$schedule_version" "DAYS=$(schedule_days)"
+  render "$templates/czat.html.in" "$www/czat.html" "BASE=$base"
+  render "$templates/eterofon.html.in" "$www/eterofon.html" \
+    "BASE=$base" "VERSION=$version" "INSTALLER=$installer"
+  mkdir -p "$www/pobierz"
+  printf 'Stacja pokazowa nie publikuje instalatora Eterofonu %s.\n' "$version" >"$www/pobierz/$installer"
+  chmod 644 "$www/pobierz/$installer"
+  next_episode
+  render_feed >/dev/null
+}
+
+[[ $# -eq 3 ]] || die "usage: webroot.sh all|new-episode <station dir> <port>"
+command=$1 dir=$2 port=$3
+www=$dir/www
+base=http://127.0.0.1:$port
+umask 022
+mkdir -p "$www"
+case $command in
+  all) render_all ;;
+  new-episode)
+    [[ -f $dir/podcast.state ]] || die "no feed in $dir yet"
+    next_episode
+    render_feed
+    ;;
+  *) die "unknown command '$command'" ;;
+esac
