@@ -3,6 +3,7 @@
 #include "playbackcontroller.h"
 #include "titlereader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -55,8 +56,8 @@ int ConnectionWorker::buffer(audio::StreamHandle kanal) {
       return static_cast<int>(engine.state(kanal) == audio::StreamState::Failed ? audio::Error::NoData
                                                                                 : audio::Error::Ended);
     const int percent = static_cast<int>((fill.downloaded - fill.consumed) * 100 / fill.end);
-    if (percent != shown)
-      report(StrumienBuforowanie, percent, {});
+    if (percent != shown)  // the engine's buffer may overfill a little
+      report(StrumienBuforowanie, std::clamp(percent, 0, 100), {});
     shown = percent;
     if (percent > 75)
       return 0;

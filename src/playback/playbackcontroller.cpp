@@ -8,6 +8,7 @@
 #include "downloader.h"
 #include "metody.h"
 #include "rejestr.h"
+#include "streamtext.h"
 #include "titlereader.h"
 
 #include <QUrl>
