@@ -3,9 +3,12 @@
 #include <QFile>
 
 void StatusLog::ZapiszStatus(const QByteArray& status, const QDateTime& now) {
-  if (!m_zapisStatusow || status.isEmpty() || status == "Unnamed Server" || m_plikStatusow.isEmpty())
+  if (!m_zapisStatusow() || status.isEmpty() || status == "Unnamed Server")
     return;
-  QFile file(m_plikStatusow);
+  const QString name = m_plikStatusow();
+  if (name.isEmpty())
+    return;
+  QFile file(name);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
     return;
   QByteArray lines;
