@@ -65,9 +65,23 @@ end_piece() {
   rm -f "$dir/$name.pid"
 }
 
+# True when the folder holds nothing but what this script makes, so that
+# cleaning it never deletes someone else's files.
+station_folder() {
+  local entry
+  for entry in "$dir"/* "$dir"/.[!.]*; do
+    [[ -e $entry ]] || continue
+    case ${entry##*/} in
+      log | www | *.out | *.pid | secrets | icecast.xml | mime.types | sound.wav | podcast.state) ;;
+      *) return 1 ;;
+    esac
+  done
+}
+
 end_all() {
   local name
   for name in "${pieces[@]}"; do end_piece "$name"; done
+  station_folder || return 0
   rm -f "$dir/secrets" "$dir/icecast.xml" "$dir/mime.types" "$dir/sound.wav" "$dir/podcast.state"
   rm -rf "$dir/www"
 }
@@ -140,6 +154,7 @@ write_config() {
   text=${text//@SOURCE_PASSWORD@/$(secret source_password)}
   text=${text//@ADMIN_PASSWORD@/$(secret admin_password)}
   text=${text//@CHANGEOWNER@/$owner}
+  text=${text//@VERSION@/$("$here/webroot.sh" version)}
   (umask 077 && printf '%s\n' "$text" >"$dir/icecast.xml")
 }
 
@@ -176,6 +191,8 @@ start() {
   for tool in icecast2 ffmpeg curl setsid; do
     command -v "$tool" >/dev/null || die "$tool is missing (./scripts/deps.sh installs it)"
   done
+  [[ ! -d $dir ]] || station_folder ||
+    die "$dir holds files of something else; give ETEROFON_STATION_DIR a new or empty folder"
   mkdir -p "$dir/log"
   chmod 755 "$dir"
   end_all

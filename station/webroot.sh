@@ -3,6 +3,7 @@
 #
 #   webroot.sh all <station dir> <port>       every file, a fresh schedule
 #   webroot.sh new-episode <station dir> <port>  the feed with a new item guid
+#   webroot.sh version                      the project version it publishes
 #
 # Files land in <station dir>/www (Icecast's web root) and
 # <station dir>/mime.types (the content types Icecast gives them). Every file
@@ -172,6 +173,8 @@ render_all() {
     "BASE=$base" "VERSION=$version" "INSTALLER=$installer"
   render "$templates/ramowka.xml.in" "$www/ramowka.xml" \
     "BASE=$base" "SCHEDULE_VERSION=$schedule_version" "DAYS=$(schedule_days)"
+  printf 'OK\n' >"$www/serwis/powiadomienie.txt"
+  chmod 644 "$www/serwis/powiadomienie.txt"
   render "$templates/czat.html.in" "$www/czat.html" "BASE=$base"
   render "$templates/eterofon.html.in" "$www/eterofon.html" \
     "BASE=$base" "VERSION=$version" "INSTALLER=$installer"
@@ -182,7 +185,8 @@ render_all() {
   render_feed >/dev/null
 }
 
-[[ $# -eq 3 ]] || die "usage: webroot.sh all|new-episode <station dir> <port>"
+[[ ${1:-} == version ]] && { project_version; exit 0; }
+[[ $# -eq 3 ]] || die "usage: webroot.sh all|new-episode <station dir> <port> | version"
 command=$1 dir=$2 port=$3
 www=$dir/www
 base=http://127.0.0.1:$port

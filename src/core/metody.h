@@ -61,6 +61,7 @@ QString KatalogSpecjalny(int csidl);
 // to `lista`, except "." and "..".
 void ListaKatalogow(const QString& folder, QStringList& lista);
 
-// Starts the program and waits until it ends; a failed start is reported in
-// a message box with the system's error text.
-void UruchomICzekaj(const QString& program, const QString& parametry);
+// Starts the program and waits until it ends. Returns the empty text when it
+// ran; when it could not be started, the error text, which the window that
+// called it shows in a message box.
+QString UruchomICzekaj(const QString& program, const QString& parametry);

@@ -69,6 +69,7 @@ struct NetConfig {
   QString userAgent;            // sent as User-Agent
   bool followPlaylists = false; // always false here: the program reads playlists itself
   bool preBuffer = false;       // always false here: the caller waits for the buffer
+  int timeoutMs = 10000;        // connect / no-data time-out while connecting and buffering
 };
 
 class Engine {

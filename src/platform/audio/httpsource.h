@@ -1,0 +1,68 @@
+#pragma once
+// A plain-http (and ICY) client for one radio stream: connects, sends the
+// request, reads the head, follows redirects, then hands out the audio bytes
+// with the metadata blocks taken out. Every wait can be cut short at once
+// from another thread by interrupt().
+
+#include "engine.h"
+#include "icyprotocol.h"
+
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace audio {
+
+class HttpSource {
+public:
+  enum ReadResult { TimedOut = -1, Closed = 0, Failed = -2, Interrupted = -3 };
+
+  HttpSource(std::string userAgent, int timeoutMs);
+  ~HttpSource();
+  HttpSource(const HttpSource&) = delete;
+  HttpSource& operator=(const HttpSource&) = delete;
+
+  // Connects and reads the head, following up to 5 redirects. When a
+  // redirect leads to another scheme (https), returns Ok with otherScheme()
+  // set and the target in url(). Caller's thread.
+  Error open(const QUrl& url);
+  bool otherScheme() const { return m_otherScheme; }
+  const QUrl& url() const { return m_url; }
+  const icy::ResponseHead& head() const { return m_head; }
+
+  // Audio bytes (> 0), Closed at the end of the body, or a ReadResult. Waits
+  // at most the time-out. Metadata blocks go to onMetadata on this thread.
+  int read(char* buffer, int size);
+  void setMetadataHandler(std::function<void(std::string_view)> handler);
+  std::int64_t received() const { return m_received; }
+
+  void interrupt();  // any thread
+
+private:
+  Error connectTo(const QUrl& url);
+  Error sendRequest(const QUrl& url);
+  Error readHead();
+  bool waitFor(short events);
+  int receive(char* buffer, int size);
+  void closeSocket();
+
+  std::string m_userAgent;
+  int m_timeoutMs;
+  int m_fd = -1;
+  int m_wakeFd = -1;               // eventfd; written by interrupt() on any thread
+  std::atomic<bool> m_interrupted{false};  // written by interrupt()
+  bool m_timedOut = false;
+  bool m_otherScheme = false;
+  QUrl m_url;
+  icy::ResponseHead m_head;
+  icy::Deinterleaver m_icy;
+  std::string m_body;              // raw body bytes read with the head
+  std::string m_audio;             // de-interleaved audio not yet handed out
+  std::size_t m_audioPos = 0;
+  std::int64_t m_received = 0;
+  std::function<void(std::string_view)> m_onMetadata;
+};
+
+}  // namespace audio

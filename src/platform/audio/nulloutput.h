@@ -1,0 +1,20 @@
+#pragma once
+// Discards the sound at real-time pace (test sink "null").
+
+#include "audiooutput.h"
+#include "pacer.h"
+
+namespace audio {
+
+class NullOutput : public AudioOutput {
+public:
+  bool write(const float*, int frames) override {
+    m_pacer.wait(frames);
+    return true;
+  }
+
+private:
+  Pacer m_pacer{kRate};
+};
+
+}  // namespace audio

@@ -1,0 +1,45 @@
+#include "packetqueue.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+namespace audio {
+
+PacketQueue::~PacketQueue() {
+  for (AVPacket* p : m_packets) {
+    av_packet_free(&p);
+  }
+}
+
+bool PacketQueue::push(AVPacket* packet) {
+  std::unique_lock lock(m_mutex);
+  m_space.wait(lock, [this] { return m_aborted || buffered() < m_capacity; });
+  if (m_aborted) {
+    av_packet_free(&packet);
+    return false;
+  }
+  m_packets.push_back(packet);
+  m_downloaded += packet->size;
+  return true;
+}
+
+AVPacket* PacketQueue::pop() {
+  std::lock_guard lock(m_mutex);
+  if (m_packets.empty()) {
+    return nullptr;
+  }
+  AVPacket* packet = m_packets.front();
+  m_packets.pop_front();
+  m_consumed += packet->size;
+  m_space.notify_one();
+  return packet;
+}
+
+void PacketQueue::abort() {
+  std::lock_guard lock(m_mutex);
+  m_aborted = true;
+  m_space.notify_all();
+}
+
+}  // namespace audio

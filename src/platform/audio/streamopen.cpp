@@ -1,0 +1,342 @@
+// Opening a stream and its demux thread.
+#include "httpsource.h"
+#include "icyprotocol.h"
+#include "stream.h"
+
+#include <QUrl>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cstdlib>
+#include <strings.h>
+#include <cstring>
+
+namespace audio {
+namespace {
+
+constexpr int kIoBufferBytes = 4096;
+constexpr int kMaxProbePackets = 64;
+constexpr std::int64_t kFileQueueBytes = 128 * 1024;
+
+// The demuxer for a Content-Type; null when it does not say (then probe).
+// Probing an Icecast MP3 stream that starts mid-frame takes seconds.
+const AVInputFormat* formatFor(const std::string& contentType) {
+  static const struct { const char* type; const char* format; } table[] = {
+      {"audio/mpeg", "mp3"},  {"audio/mp3", "mp3"},        {"audio/x-mpeg", "mp3"},
+      {"audio/mpeg3", "mp3"}, {"audio/aac", "aac"},        {"audio/aacp", "aac"},
+      {"audio/x-aac", "aac"}, {"application/ogg", "ogg"},  {"audio/ogg", "ogg"},
+      {"audio/opus", "ogg"},  {"audio/vorbis", "ogg"},     {"audio/flac", "flac"},
+      {"audio/x-flac", "flac"}, {"audio/wav", "wav"},      {"audio/x-wav", "wav"},
+  };
+  for (const auto& row : table) {
+    if (contentType == row.type) {
+      return av_find_input_format(row.format);
+    }
+  }
+  return nullptr;
+}
+
+bool isPlaylistType(const std::string& type) {
+  return type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl" ||
+         type == "audio/x-mpegurl" || type == "audio/mpegurl";
+}
+
+bool isNotAudio(const std::string& type) {
+  return type.rfind("text/", 0) == 0 || type == "application/json" ||
+         type == "application/xhtml+xml" || type.rfind("image/", 0) == 0;
+}
+
+Error errorFromAv(int code) {
+  if (code == AVERROR(ETIMEDOUT)) {
+    return Error::Timeout;
+  }
+  if (code == AVERROR_HTTP_NOT_FOUND || code == AVERROR_HTTP_FORBIDDEN || code == AVERROR_HTTP_BAD_REQUEST ||
+      code == AVERROR_HTTP_UNAUTHORIZED || code == AVERROR_HTTP_OTHER_4XX || code == AVERROR_HTTP_SERVER_ERROR) {
+    return Error::Http;
+  }
+  if (code == AVERROR(ECONNREFUSED) || code == AVERROR(EHOSTUNREACH) || code == AVERROR(ENETUNREACH) ||
+      code == AVERROR(ECONNRESET) || code == AVERROR(EIO)) {
+    return Error::Connect;
+  }
+  return Error::FileFormat;
+}
+
+}  // namespace
+
+int Stream::interruptThunk(void* opaque) {
+  return static_cast<Stream*>(opaque)->m_aborted ? 1 : 0;
+}
+
+int Stream::readNetworkThunk(void* opaque, std::uint8_t* buffer, int size) {
+  return static_cast<Stream*>(opaque)->readNetwork(buffer, size);
+}
+
+// Called by FFmpeg on the opener's thread, then on the demux thread.
+int Stream::readNetwork(std::uint8_t* buffer, int size) {
+  for (;;) {
+    const int n = m_http->read(reinterpret_cast<char*>(buffer), size);
+    if (n > 0) {
+      return n;
+    }
+    if (n == HttpSource::TimedOut) {
+      if (m_played) {
+        continue;  // the mixer shows the stall; the data may come back
+      }
+      m_readError = m_opening ? Error::Timeout : Error::NoData;
+      return AVERROR(ETIMEDOUT);
+    }
+    if (n == HttpSource::Closed) {
+      m_readError = Error::Ended;
+      return AVERROR_EOF;
+    }
+    m_readError = n == HttpSource::Interrupted ? Error::Unknown : Error::Ended;
+    return n == HttpSource::Interrupted ? AVERROR_EXIT : AVERROR(EIO);
+  }
+}
+
+void Stream::onMetadata(std::string_view block) {
+  std::function<void()> callback;
+  {
+    std::lock_guard lock(m_metaMutex);
+    m_metadata = QByteArray(block.data(), static_cast<qsizetype>(block.size()));
+    callback = m_callback;
+  }
+  if (callback && !m_opening) {
+    callback();
+  }
+}
+
+Error Stream::openUrl(const QString& address, const NetConfig& config) {
+  const QUrl url(address);
+  if (!url.isValid() || url.host().isEmpty()) {
+    return Error::FileOpen;
+  }
+  m_http = std::make_unique<HttpSource>(config.userAgent.toStdString(), config.timeoutMs);
+  if (m_aborted) {
+    return Error::Init;
+  }
+  const Error error = m_http->open(url);
+  if (error != Error::Ok) {
+    return m_aborted ? Error::Init : error;
+  }
+  if (m_http->otherScheme()) {
+    const std::string target = m_http->url().toString().toStdString();
+    m_http.reset();
+    return openFfmpegUrl(target, config.timeoutMs);
+  }
+  const icy::ResponseHead& head = m_http->head();
+  for (const std::string& line : head.lines) {
+    m_headers.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+  }
+  if (isPlaylistType(head.contentType)) {
+    m_http.reset();
+    return openFfmpegUrl(url.toString().toStdString(), config.timeoutMs);
+  }
+  if (isNotAudio(head.contentType)) {
+    return Error::FileFormat;
+  }
+  m_http->setMetadataHandler([this](std::string_view block) { onMetadata(block); });
+  auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
+  AVIOContext* pb = avio_alloc_context(ioBuffer, kIoBufferBytes, 0, this, &Stream::readNetworkThunk, nullptr, nullptr);
+  if (!pb) {
+    av_free(ioBuffer);
+    return Error::Unknown;
+  }
+  pb->seekable = 0;
+  Error result = openDemuxer(m_http->url().toString().toUtf8().constData(), pb, head.contentType);
+  if (result == Error::Ok) {
+    std::int64_t headerBitrate = 0;
+    for (const std::string& line : head.lines) {
+      if (line.size() > 7 && strncasecmp(line.c_str(), "icy-br:", 7) == 0) {
+        headerBitrate = std::atoll(line.c_str() + 7) * 1000;
+      }
+    }
+    setCapacity(config.bufferMs, headerBitrate);
+  }
+  return result;
+}
+
+// https, HLS and whatever else FFmpeg's own protocols handle.
+Error Stream::openFfmpegUrl(const std::string& url, int timeoutMs) {
+  m_format = avformat_alloc_context();
+  m_format->interrupt_callback = {&Stream::interruptThunk, this};
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "icy", "1", 0);
+  av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(timeoutMs) * 1000, 0);
+  const int code = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (code < 0) {
+    return m_aborted ? Error::Init : errorFromAv(code);
+  }
+  char* icyHeaders = nullptr;
+  if (m_format->pb && av_opt_get(m_format->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN,
+                                 reinterpret_cast<std::uint8_t**>(&icyHeaders)) >= 0 && icyHeaders) {
+    for (const std::string& line : icy::headersFromFfmpeg(icyHeaders)) {
+      m_headers.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    }
+  }
+  av_free(icyHeaders);
+  if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    return Error::FileFormat;
+  }
+  const Error error = readFirstAudio();
+  if (error == Error::Ok) {
+    setCapacity(5000, 0);
+  }
+  return error;
+}
+
+Error Stream::openFile(const QString& path) {
+  m_format = avformat_alloc_context();
+  m_format->interrupt_callback = {&Stream::interruptThunk, this};
+  const QByteArray name = path.toUtf8();
+  const int code = avformat_open_input(&m_format, name.constData(), nullptr, nullptr);
+  if (code < 0) {
+    return code == AVERROR(ENOENT) || code == AVERROR(EACCES) || code == AVERROR(EISDIR) ? Error::FileOpen
+                                                                                         : Error::FileFormat;
+  }
+  if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    return Error::FileFormat;
+  }
+  m_queue.setCapacity(kFileQueueBytes);
+  return readFirstAudio();
+}
+
+Error Stream::openDemuxer(const char* url, AVIOContext* pb, const std::string& contentType) {
+  m_format = avformat_alloc_context();
+  m_format->pb = pb;
+  m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  m_format->interrupt_callback = {&Stream::interruptThunk, this};
+  const AVInputFormat* format = formatFor(contentType);
+  if (!format && av_probe_input_buffer2(pb, &format, url, nullptr, 0, 64 * 1024) < 0) {
+    return m_readError != Error::Ok ? m_readError : Error::FileFormat;
+  }
+  const int code = avformat_open_input(&m_format, url, format, nullptr);
+  if (code < 0) {
+    // avformat_open_input frees the context on failure, not our I/O.
+    av_freep(&pb->buffer);
+    avio_context_free(&pb);
+    return m_aborted ? Error::Init : (m_readError != Error::Ok ? m_readError : Error::FileFormat);
+  }
+  return readFirstAudio();
+}
+
+// Reads packets until one decodes, so that garbage is refused at once.
+Error Stream::readFirstAudio() {
+  // Without stream info (not read, to open fast) the rate is not known yet,
+  // so the first audio stream is taken as it is.
+  for (unsigned i = 0; i < m_format->nb_streams && m_audioIndex < 0; ++i) {
+    if (m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      m_audioIndex = static_cast<int>(i);
+    }
+  }
+  if (m_audioIndex < 0 || !m_decoder.open(m_format->streams[m_audioIndex]->codecpar)) {
+    return Error::FileFormat;
+  }
+  AVPacket* packet = av_packet_alloc();
+  Error result = Error::FileFormat;
+  for (int tries = 0; tries < kMaxProbePackets && !m_aborted; ++tries) {
+    const int code = av_read_frame(m_format, packet);
+    if (code < 0) {
+      result = m_aborted ? Error::Init : (m_readError != Error::Ok && m_readError != Error::Ended
+                                              ? m_readError : Error::FileFormat);
+      break;
+    }
+    const bool ours = packet->stream_index == m_audioIndex;
+    const bool decoded = ours && m_decoder.decode(packet, m_pcm);
+    av_packet_unref(packet);
+    if (decoded && !m_pcm.empty()) {
+      result = Error::Ok;
+      break;
+    }
+  }
+  av_packet_free(&packet);
+  return m_aborted ? Error::Init : result;
+}
+
+void Stream::setCapacity(int bufferMs, std::int64_t headerBitrate) {
+  std::int64_t bitrate = m_format->streams[m_audioIndex]->codecpar->bit_rate;
+  if (bitrate <= 0) {
+    bitrate = headerBitrate > 0 ? headerBitrate : 128000;
+  }
+  m_queue.setCapacity(std::max<std::int64_t>(8 * 1024, static_cast<std::int64_t>(bufferMs) * bitrate / 8000));
+}
+
+void Stream::start() {
+  m_opening = false;
+  m_demux = std::thread([this] { demuxLoop(); });
+}
+
+void Stream::pollFfmpegMetadata() {
+  if (m_http || !m_format->pb) {
+    return;
+  }
+  char* packet = nullptr;
+  if (av_opt_get(m_format->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN,
+                 reinterpret_cast<std::uint8_t**>(&packet)) >= 0 && packet && *packet &&
+      m_lastFfmpegMeta != packet) {
+    m_lastFfmpegMeta = packet;
+    onMetadata(icy::metadataText(m_lastFfmpegMeta));
+  }
+  av_free(packet);
+}
+
+void Stream::demuxLoop() {
+  for (;;) {
+    AVPacket* packet = av_packet_alloc();
+    const int code = av_read_frame(m_format, packet);
+    if (code < 0) {
+      av_packet_free(&packet);
+      // A server that closes or drops the connection ends the stream (EIO
+      // included); a time-out while buffering or broken data fails it.
+      const Error read = m_readError;
+      const bool failed = !m_aborted && code != AVERROR_EOF && read != Error::Ended;
+      m_sourceError = failed ? (read != Error::Ok ? read : errorFromAv(code)) : Error::Ended;
+      m_source = failed ? Source::Failed : Source::Ended;
+      return;
+    }
+    pollFfmpegMetadata();
+    if (packet->stream_index != m_audioIndex) {
+      av_packet_free(&packet);
+      continue;
+    }
+    if (!m_queue.push(packet)) {
+      return;
+    }
+  }
+}
+
+void Stream::abort() {
+  m_aborted = true;
+  if (m_http) {
+    m_http->interrupt();
+  }
+  m_queue.abort();
+}
+
+void Stream::join() {
+  if (m_demux.joinable()) {
+    m_demux.join();
+  }
+}
+
+Stream::Stream(StreamHandle handle, bool autoFree) : m_handle(handle), m_autoFree(autoFree) {}
+
+Stream::~Stream() {
+  abort();
+  join();
+  if (m_format) {
+    AVIOContext* custom = (m_format->flags & AVFMT_FLAG_CUSTOM_IO) ? m_format->pb : nullptr;
+    avformat_close_input(&m_format);
+    if (custom) {
+      av_freep(&custom->buffer);
+      avio_context_free(&custom);
+    }
+  }
+}
+
+}  // namespace audio

@@ -1,0 +1,14 @@
+#include "process.h"
+
+#include <QProcess>
+
+QString runAndWait(const QString& program, const QString& arguments) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start(program, QProcess::splitCommand(arguments));
+  if (!process.waitForStarted(-1)) {
+    return QStringLiteral("Nie można uruchomić programu %1: %2").arg(program, process.errorString());
+  }
+  process.waitForFinished(-1);
+  return {};
+}

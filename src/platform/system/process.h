@@ -1,0 +1,9 @@
+#pragma once
+// Runs another program and waits for it.
+
+#include <QString>
+
+// Starts `program` with the arguments of `arguments` (split as a shell would:
+// quotes group words) and blocks until it ends. Returns the empty text when
+// it ran, else a Polish message saying why it could not be started.
+QString runAndWait(const QString& program, const QString& arguments);

@@ -1,0 +1,106 @@
+#include "trayicon.h"
+
+#include "desktopnotifier.h"
+#include "traytexts.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace zasobnik {
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent), m_icon(new QSystemTrayIcon(this)), m_notifier(new DesktopNotifier(this)) {
+  connect(m_icon, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
+  connect(m_notifier, &DesktopNotifier::shown, this, &TrayIcon::balloonShown);
+}
+
+TrayIcon::~TrayIcon() {
+  m_notifier->hide();
+}
+
+void TrayIcon::setIcons(const QList<QIcon>& icons) {
+  m_icons = icons;
+  setIconIndex(m_iconIndex);
+}
+
+void TrayIcon::setIconIndex(int index) {
+  m_iconIndex = index;
+  if (index >= 0 && index < m_icons.size()) {
+    m_icon->setIcon(m_icons.at(index));
+  }
+}
+
+void TrayIcon::setHint(const QString& hint) {
+  const QString cut = cutText(hint, HintLimit);
+  if (cut != m_icon->toolTip()) {
+    m_icon->setToolTip(cut);
+  }
+}
+
+QString TrayIcon::hint() const {
+  return m_icon->toolTip();
+}
+
+void TrayIcon::setMenu(QMenu* menu) {
+  m_icon->setContextMenu(menu);
+}
+
+void TrayIcon::setVisible(bool visible) {
+  m_icon->setVisible(visible);
+}
+
+bool TrayIcon::isVisible() const {
+  return m_icon->isVisible();
+}
+
+void TrayIcon::showBalloon(const QString& title, const QString& text, BalloonIcon icon,
+                           int timeoutSeconds, bool showInformation) {
+  if (icon == BalloonIcon::Information && !showInformation) {
+    return;
+  }
+  if (!DesktopNotifier::serviceAvailable()) {
+    showFallbackBalloon(title, text, icon, timeoutSeconds);
+    return;
+  }
+  DesktopNotifier::Balloon balloon;
+  balloon.title = title;
+  balloon.text = text;
+  balloon.error = icon == BalloonIcon::Error;
+  balloon.timeoutMs = timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1;
+  m_notifier->show(balloon);
+}
+
+void TrayIcon::hideBalloon() {
+  m_notifier->hide();
+}
+
+void TrayIcon::activated(int reason) {
+  Q_EMIT pressed();
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      Q_EMIT clicked();
+      break;
+    case QSystemTrayIcon::DoubleClick:
+      Q_EMIT doubleClicked();
+      break;
+    case QSystemTrayIcon::Context:
+      Q_EMIT contextMenuRequested();
+      break;
+    default:
+      break;
+  }
+}
+
+// Qt's own balloon reads its text as plain text only when it does not look
+// like markup, so this path is used only when nothing better exists.
+void TrayIcon::showFallbackBalloon(const QString& title, const QString& text, BalloonIcon icon,
+                                   int timeoutSeconds) {
+  const auto kind = icon == BalloonIcon::Error ? QSystemTrayIcon::Critical
+                                               : QSystemTrayIcon::Information;
+  m_icon->showMessage(cutText(title, BalloonTitleLimit), cutText(text, BalloonTextLimit), kind,
+                      timeoutSeconds > 0 ? timeoutSeconds * 1000 : 10000);
+  Q_EMIT balloonShown();
+}
+
+}  // namespace zasobnik

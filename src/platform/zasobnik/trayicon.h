@@ -1,0 +1,67 @@
+#pragma once
+// The program's icon in the notification area: an icon chosen by index, a
+// hint, mouse signals and balloons. The icon itself is QSystemTrayIcon
+// (StatusNotifierItem when a host runs, else XEmbed); balloons go to the
+// desktop's notification service, and to QSystemTrayIcon's own balloon only
+// when no such service exists.
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace zasobnik {
+
+class DesktopNotifier;
+
+enum class BalloonIcon { Information = 1, Error = 3 };
+
+class TrayIcon : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TrayIcon(QObject* parent = nullptr);
+  ~TrayIcon() override;
+
+  void setIcons(const QList<QIcon>& icons);
+  void setIconIndex(int index);
+  int iconIndex() const { return m_iconIndex; }
+
+  void setHint(const QString& hint);  // kept to 127 characters
+  QString hint() const;
+
+  // The pop-up menu, shown by a right click (or by the tray host).
+  void setMenu(QMenu* menu);
+  void setVisible(bool visible);
+  bool isVisible() const;
+
+  // A balloon titled `title` (63 characters at most) with `text` (255 at
+  // most, shown as plain text) for `timeoutSeconds` seconds (0: the
+  // service's own time). An information balloon is shown only when
+  // `showInformation` is true; an error balloon always.
+  void showBalloon(const QString& title, const QString& text, BalloonIcon icon,
+                   int timeoutSeconds, bool showInformation);
+  void hideBalloon();
+
+Q_SIGNALS:
+  void pressed();        // any mouse button, before the signals below
+  void clicked();        // left click
+  void doubleClicked();  // left double click; its second click is no click
+  void contextMenuRequested();
+  void balloonShown();
+
+private:
+  void activated(int reason);
+  void showFallbackBalloon(const QString& title, const QString& text, BalloonIcon icon,
+                           int timeoutSeconds);
+
+  QSystemTrayIcon* m_icon;
+  DesktopNotifier* m_notifier;
+  QList<QIcon> m_icons;
+  int m_iconIndex = 0;
+};
+
+}  // namespace zasobnik

@@ -1,0 +1,23 @@
+#include "traytexts.h"
+
+namespace zasobnik {
+
+QString cutText(const QString& text, int limit) {
+  if (text.size() <= limit) {
+    return text;
+  }
+  int length = limit;
+  if (length > 0 && text.at(length - 1).isHighSurrogate()) {
+    --length;
+  }
+  return text.left(length);
+}
+
+QString balloonBody(const QString& text, bool serviceReadsMarkup) {
+  QString body = cutText(text, BalloonTextLimit);
+  body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  body.replace(u'\r', u'\n');
+  return serviceReadsMarkup ? body.toHtmlEscaped() : body;
+}
+
+}  // namespace zasobnik

@@ -1,0 +1,20 @@
+#pragma once
+// Limits and escaping of the texts the tray shows.
+
+#include <QString>
+
+namespace zasobnik {
+
+inline constexpr int HintLimit = 127;          // characters of the icon's hint
+inline constexpr int BalloonTextLimit = 255;   // characters of a balloon's text
+inline constexpr int BalloonTitleLimit = 63;   // characters of a balloon's title
+
+// The first `limit` characters of `text`, never splitting a surrogate pair.
+QString cutText(const QString& text, int limit);
+
+// A balloon body for a notification service that reads markup: cut first,
+// then escaped, so the text is shown as written and never read as markup.
+// Line breaks of any kind become "\n".
+QString balloonBody(const QString& text, bool serviceReadsMarkup);
+
+}  // namespace zasobnik

@@ -1,0 +1,24 @@
+#pragma once
+// The program's pictures, painted in code: the tray icons, the start/stop
+// button, the eagle of the main window and the menu items' pictures.
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace pictures {
+
+// 0: stopped, 1: playing.
+QIcon trayIcon(int index);
+
+// 0: the stop picture (shown while playing), 1: the start picture.
+QPixmap startStop(int index);
+
+// The little eagle beside the status, 28 x 28.
+QPixmap orzelek();
+
+enum class MenuPicture {
+  StartStop, Window, Extras, Schedule, Call, Copy, Settings, About, Chat, Quit
+};
+QIcon menuIcon(MenuPicture picture);
+
+}  // namespace pictures
