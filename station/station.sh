@@ -10,6 +10,7 @@
 # ETEROFON_STATION_TITLE_SECONDS  seconds between two titles (default 20)
 # See station/README.md.
 set -euo pipefail
+shopt -s inherit_errexit
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 port=${ETEROFON_STATION_PORT:-18000}
@@ -35,7 +36,7 @@ live_pid() {
   [[ -f $dir/$1.pid ]] || return 1
   read -r pid <"$dir/$1.pid" || return 1
   [[ $pid =~ ^[0-9]+$ ]] || return 1
-  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$dir" || return 1
+  tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF -- "$dir" || return 1
   echo "$pid"
 }
 
@@ -48,18 +49,29 @@ launch() {
   echo $! >"$dir/$name.pid"
 }
 
+# A piece's recorded process group, while any process in it is ours (names
+# the station folder): the leader may be gone while a child still runs.
+live_group() {
+  local pid
+  [[ -f $dir/$1.pid ]] || return 1
+  read -r pid <"$dir/$1.pid" || return 1
+  [[ $pid =~ ^[0-9]+$ ]] || return 1
+  pgrep -g "$pid" -f -- "$dir" >/dev/null || return 1
+  echo "$pid"
+}
+
 end_piece() {
   local name=$1 pid i
-  if pid=$(live_pid "$name"); then
-    kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+  if pid=$(live_group "$name"); then
+    kill -TERM -- "-$pid" 2>/dev/null || true
     # Icecast takes a second or more to close its sockets and exit.
     for ((i = 0; i < 150; i++)); do
-      kill -0 "$pid" 2>/dev/null || break
+      pgrep -g "$pid" >/dev/null || break
       sleep 0.1
     done
-    if kill -0 "$pid" 2>/dev/null; then
-      say "$name (pid $pid) did not end; killing it"
-      kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+    if pgrep -g "$pid" >/dev/null; then
+      say "$name (process group $pid) did not end; killing it"
+      kill -KILL -- "-$pid" 2>/dev/null || true
     fi
   fi
   rm -f "$dir/$name.pid"
@@ -72,7 +84,7 @@ station_folder() {
   for entry in "$dir"/* "$dir"/.[!.]*; do
     [[ -e $entry ]] || continue
     case ${entry##*/} in
-      log | www | *.out | *.pid | secrets | icecast.xml | mime.types | sound.wav | podcast.state) ;;
+      log | www | *.out | *.pid | secrets | source.curl | opus.fifo | icecast.xml | mime.types | sound.wav | podcast.state) ;;
       *) return 1 ;;
     esac
   done
@@ -82,7 +94,7 @@ end_all() {
   local name
   for name in "${pieces[@]}"; do end_piece "$name"; done
   station_folder || return 0
-  rm -f "$dir/secrets" "$dir/icecast.xml" "$dir/mime.types" "$dir/sound.wav" "$dir/podcast.state"
+  rm -f "$dir/secrets" "$dir/source.curl" "$dir/opus.fifo" "$dir/icecast.xml" "$dir/mime.types" "$dir/sound.wav" "$dir/podcast.state"
   rm -rf "$dir/www"
 }
 
@@ -109,9 +121,10 @@ set_title() {
 
 # --- start ------------------------------------------------------------------
 
+# wait_for <pid> <check...>: up to 10 s, while the process runs.
 wait_for() {
-  local what=$1 pid=$2 i
-  shift 2
+  local pid=$1 i
+  shift
   for ((i = 0; i < 100; i++)); do
     "$@" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
@@ -144,7 +157,7 @@ write_config() {
   local owner=""
   if ((EUID == 0)); then
     # Icecast refuses to run as root: it drops to its own user after binding.
-    id icecast2 >/dev/null 2>&1 || die "running as root needs the icecast2 user (Debian package icecast2)"
+    id icecast2 >/dev/null 2>&1 || fail_start "running as root needs the icecast2 user (Debian package icecast2)"
     owner="    <changeowner><user>icecast2</user><group>$(id -gn icecast2)</group></changeowner>"
   fi
   local text
@@ -174,14 +187,34 @@ write_sound() {
 }
 
 start_encoder() {
-  local auth
-  auth=$(printf 'source:%s' "$(secret source_password)" | base64 -w0)
-  local ice=$'Authorization: Basic '"$auth"$'\r\nIce-Name: Zefirada\r\nIce-Genre: Pop\r\nIce-Description: Zefirada, stacja pokazowa\r\nIce-Url: '"$base"$'/index.html\r\nIce-Public: 0\r\n'
-  launch encoder ffmpeg -nostdin -loglevel warning -re -stream_loop -1 -i "$dir/sound.wav" \
-    -map 0:a -c:a libmp3lame -b:a 128k -f mp3 -content_type audio/mpeg \
-    -method PUT -chunked_post 0 -headers "${ice}Ice-Bitrate: 128"$'\r\n' "$base$mount" \
-    -map 0:a -c:a libopus -b:a 96k -f ogg -content_type audio/ogg \
-    -method PUT -chunked_post 0 -headers "${ice}Ice-Bitrate: 96"$'\r\n' "$base/zefirada.opus"
+  (umask 077 && printf 'user = "source:%s"\n' "$(secret source_password)" >"$dir/source.curl")
+  launch encoder "$here/station.sh" _encoder "$dir"
+}
+
+# upload <content type> <kbit/s> <mount>: sends standard input to Icecast as
+# the mount's source. curl reads the password from a file, so it never shows
+# on a command line; a fixed, huge length keeps the upload unchunked, which
+# Icecast 2.4 needs.
+upload() {
+  curl -sS -K "$dir/source.curl" -T - -H "Transfer-Encoding:" -H "Expect:" \
+    -H "Content-Length: 1000000000000" -H "Content-Type: $1" \
+    -H "Ice-Name: Zefirada" -H "Ice-Genre: Pop" -H "Ice-Description: Zefirada, stacja pokazowa" \
+    -H "Ice-Url: $base/index.html" -H "Ice-Public: 0" -H "Ice-Bitrate: $2" "$base$3"
+}
+
+# The encoder: one ffmpeg plays the sound loop in real time into MP3 on its
+# standard output and Ogg/Opus into a pipe, each uploaded by its own curl.
+encoder() {
+  rm -f "$dir/opus.fifo"
+  mkfifo -m 600 "$dir/opus.fifo"
+  upload audio/ogg 96 /zefirada.opus <"$dir/opus.fifo" &
+  # When ffmpeg ends, for whatever reason, the whole encoder ends with it.
+  {
+    ffmpeg -nostdin -loglevel warning -re -stream_loop -1 -i "$dir/sound.wav" \
+      -map 0:a -c:a libmp3lame -b:a 128k -f mp3 pipe:1 \
+      -map 0:a -c:a libopus -b:a 96k -f ogg -y "$dir/opus.fifo" || true
+    kill -TERM 0
+  } | upload audio/mpeg 128 "$mount"
 }
 
 start() {
@@ -199,7 +232,7 @@ start() {
   rm -f "$dir"/*.out
   (umask 077 && printf 'admin_password=%s\nsource_password=%s\n' "$(new_password)" "$(new_password)" >"$dir/secrets")
   write_config
-  "$here/webroot.sh" all "$dir" "$port"
+  "$here/webroot.sh" all "$dir" "$port" || fail_start "could not generate the web root"
   write_sound || fail_start "could not generate the sound loop"
   if ((EUID == 0)); then
     chown -R icecast2 "$dir/log"
@@ -208,14 +241,14 @@ start() {
   fi
 
   launch icecast icecast2 -c "$dir/icecast.xml"
-  wait_for icecast "$(cat "$dir/icecast.pid")" web_file_answers ||
+  wait_for "$(cat "$dir/icecast.pid")" web_file_answers ||
     fail_start "Icecast did not serve its web root on $base"
   start_encoder
-  wait_for encoder "$(cat "$dir/encoder.pid")" mount_listed ||
+  wait_for "$(cat "$dir/encoder.pid")" mount_listed ||
     fail_start "the encoder's mount $mount did not appear"
   set_title "$(head -n1 "$here/templates/tytuly.txt")" &&
-    wait_for encoder "$(cat "$dir/encoder.pid")" title_shown ||
-    fail_start "could not set the first title"
+    wait_for "$(cat "$dir/encoder.pid")" title_shown ||
+    fail_start "the first title did not reach the stream (does the encoder send sound?)"
   launch changer "$here/station.sh" _changer "$dir"
 
   say "Zefirada plays on $base$mount (playlist $base/zefirada.pls)"
@@ -265,6 +298,10 @@ case ${1:-} in
   _changer)
     dir=$2
     changer
+    ;;
+  _encoder)
+    dir=$2
+    encoder
     ;;
   *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode" ;;
 esac

@@ -10,6 +10,7 @@
 # is written beside its target and renamed into place, so a reader never sees
 # half a file.
 set -euo pipefail
+shopt -s inherit_errexit
 shopt -u patsub_replacement 2>/dev/null || true
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -164,15 +165,16 @@ render_feed() {
 }
 
 render_all() {
-  local version installer
+  local version installer days
   version=$(project_version)
+  days=$(schedule_days)
   installer=eterofon-$version-instalator.bin
   render "$templates/mime.types.in" "$dir/mime.types" "SERVICE_EXT=${version##*.}/xml"
   render "$templates/zefirada.pls.in" "$www/zefirada.pls" "BASE=$base"
   render "$templates/serwis.xml.in" "$www/serwis/$version/xml" \
     "BASE=$base" "VERSION=$version" "INSTALLER=$installer"
   render "$templates/ramowka.xml.in" "$www/ramowka.xml" \
-    "BASE=$base" "SCHEDULE_VERSION=$schedule_version" "DAYS=$(schedule_days)"
+    "BASE=$base" "SCHEDULE_VERSION=$schedule_version" "DAYS=$days"
   printf 'OK\n' >"$www/serwis/powiadomienie.txt"
   chmod 644 "$www/serwis/powiadomienie.txt"
   render "$templates/czat.html.in" "$www/czat.html" "BASE=$base"

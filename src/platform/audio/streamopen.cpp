@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kIoBufferBytes = 4096;
 constexpr int kMaxProbePackets = 64;
+constexpr std::int64_t kMaxOpenBytes = 96 * 1024;
 constexpr std::int64_t kFileQueueBytes = 128 * 1024;
 
 // The demuxer for a Content-Type; null when it does not say (then probe).
@@ -77,6 +78,12 @@ int Stream::readNetworkThunk(void* opaque, std::uint8_t* buffer, int size) {
 
 // Called by FFmpeg on the opener's thread, then on the demux thread.
 int Stream::readNetwork(std::uint8_t* buffer, int size) {
+  if (m_opening && m_http->received() > kMaxOpenBytes) {
+    m_readError = Error::FileFormat;  // that much without one good frame: not audio
+  }
+  if (m_readError != Error::Ok && !m_played) {
+    return AVERROR(EIO);  // FFmpeg may read again after an error: answer at once
+  }
   for (;;) {
     const int n = m_http->read(reinterpret_cast<char*>(buffer), size);
     if (n > 0) {
@@ -220,7 +227,8 @@ Error Stream::openDemuxer(const char* url, AVIOContext* pb, const std::string& c
     // avformat_open_input frees the context on failure, not our I/O.
     av_freep(&pb->buffer);
     avio_context_free(&pb);
-    return m_aborted ? Error::Init : (m_readError != Error::Ok ? m_readError : Error::FileFormat);
+    const Error read = m_readError;
+    return m_aborted ? Error::Init : (read != Error::Ok && read != Error::Ended ? read : Error::FileFormat);
   }
   return readFirstAudio();
 }

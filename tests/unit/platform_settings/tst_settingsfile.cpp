@@ -79,7 +79,8 @@ private Q_SLOTS:
       QProcess writer;
       writer.start(QStringLiteral(ETEROFON_SETTINGS_WRITER), {keyPath, QString::number(kBlockLength), QString::number(kSmallValues)});
       QVERIFY(writer.waitForStarted());
-      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 10000);
+      // Killed only once a first round is in the file.
+      QTRY_VERIFY_WITH_TIMEOUT(SettingsFile(keyPath).read(QStringLiteral("Runda")).has_value(), 10000);
       QTest::qWait(static_cast<int>(random.bounded(5u, 40u)));
       writer.kill();
       QVERIFY(writer.waitForFinished());

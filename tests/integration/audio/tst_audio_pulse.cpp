@@ -1,0 +1,137 @@
+// The engine through a real PulseAudio null sink, whose monitor is recorded.
+// Uses the test desktop's PULSE_SERVER when set, else a private daemon.
+#include "audiotesthelpers.h"
+#include "engine.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using audio::StreamHandle;
+
+class TestAudioPulse : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void initTestCase();
+  void cleanupTestCase();
+  void noSoundServerIsAnError();
+  void soundArrivesOnTheSink();
+
+private:
+  bool startPrivateDaemon();
+
+  QTemporaryDir m_dir;
+  QProcess m_daemon;
+  QByteArray m_server;
+  TestServerProcess m_streams;
+};
+
+bool TestAudioPulse::startPrivateDaemon() {
+  QFile config(m_dir.filePath(QStringLiteral("default.pa")));
+  if (!config.open(QIODevice::WriteOnly)) {
+    return false;
+  }
+  const QByteArray socket = m_dir.filePath(QStringLiteral("native")).toUtf8();
+  config.write("load-module module-null-sink sink_name=eterofon_test\n"
+               "load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket + "\n"
+               "set-default-sink eterofon_test\n");
+  config.close();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), m_dir.path());
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+  m_daemon.setProcessEnvironment(env);
+  m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_daemon.start(QStringLiteral("pulseaudio"),
+                 {QStringLiteral("-n"), QStringLiteral("-F"), config.fileName(), QStringLiteral("--daemonize=no"),
+                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                  QStringLiteral("--log-level=error")});
+  m_server = "unix:" + socket;
+  for (int i = 0; i < 100; ++i) {
+    QProcess info;
+    QProcessEnvironment withServer = QProcessEnvironment::systemEnvironment();
+    withServer.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(m_server));
+    info.setProcessEnvironment(withServer);
+    info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+    if (info.waitForFinished(2000) && info.exitCode() == 0) {
+      return true;
+    }
+    QTest::qWait(50);
+  }
+  return false;
+}
+
+void TestAudioPulse::initTestCase() {
+  if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty()) {
+    QSKIP("parec (pulseaudio-utils) is not installed");
+  }
+  QVERIFY(m_dir.isValid());
+  m_server = qgetenv("PULSE_SERVER");
+  if (m_server.isEmpty()) {
+    QVERIFY2(startPrivateDaemon(), "a private PulseAudio daemon did not start");
+  }
+  qunsetenv("ETEROFON_AUDIO_SINK");
+  qputenv("PULSE_SERVER", m_server);
+  QVERIFY(m_streams.start());
+}
+
+void TestAudioPulse::cleanupTestCase() {
+  if (m_daemon.state() != QProcess::NotRunning) {
+    m_daemon.terminate();
+    m_daemon.waitForFinished(5000);
+  }
+}
+
+void TestAudioPulse::noSoundServerIsAnError() {
+  qputenv("PULSE_SERVER", "unix:" + m_dir.filePath(QStringLiteral("no-such-socket")).toUtf8());
+  audio::Engine engine;
+  QVERIFY(!engine.init());
+  QCOMPARE(engine.lastError(), audio::Error::NoDevice);
+  QVERIFY(!engine.isInitialised());
+  qputenv("PULSE_SERVER", m_server);
+  QVERIFY(engine.init());  // the same engine, once a server is there
+}
+
+void TestAudioPulse::soundArrivesOnTheSink() {
+  QProcess recorder;
+  recorder.start(QStringLiteral("parec"),
+                 {QStringLiteral("--latency-msec=20"), QStringLiteral("--device=@DEFAULT_MONITOR@"),
+                  QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
+                  QStringLiteral("--raw")});
+  QVERIFY(recorder.waitForStarted(5000));
+  QByteArray recorded;
+  connect(&recorder, &QProcess::readyReadStandardOutput, this, [&] { recorded += recorder.readAllStandardOutput(); });
+
+  audio::Engine engine;
+  QVERIFY(engine.init());
+  const StreamHandle h = engine.openUrl(m_streams.url(QStringLiteral("sine")));
+  QVERIFY(h != 0);
+  QVERIFY(engine.play(h));
+  QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(h), 2000);
+  QTest::qWait(1500);
+  std::array<float, 512> bins{};
+  QVERIFY(engine.fft(h, bins));
+  QCOMPARE(std::max_element(bins.begin(), bins.end()) - bins.begin(), 23);
+  QTest::qWait(500);
+  engine.release();
+  QTest::qWait(300);
+  recorder.terminate();
+  recorder.waitForFinished(5000);
+  recorded += recorder.readAllStandardOutput();
+
+  std::vector<float> left;
+  for (qsizetype i = 0; i + 4 <= recorded.size(); i += 4) {
+    std::int16_t s = 0;
+    std::memcpy(&s, recorded.constData() + i, 2);
+    left.push_back(static_cast<float>(s) / 32768.0f);
+  }
+  const auto first = std::find_if(left.begin(), left.end(), [](float s) { return std::abs(s) > 0.1f; });
+  QVERIFY2(first != left.end(), "nothing arrived on the sink's monitor");
+  const std::vector<float> sound(first + 4410, first + std::min<std::ptrdiff_t>(left.end() - first, 44100));
+  QVERIFY(rms(sound) > 0.15f);
+  QVERIFY2(std::abs(zeroCrossingFrequency(sound) - 1000.0) < 5.0,
+           qPrintable(QString::number(zeroCrossingFrequency(sound))));
+}
+
+QTEST_GUILESS_MAIN(TestAudioPulse)
+#include "tst_audio_pulse.moc"
