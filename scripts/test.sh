@@ -14,9 +14,10 @@ export ETEROFON_BUILD_DIR=$build
 run_dir=$(mktemp -d /tmp/eterofon-test.XXXXXX)
 # The station's Icecast runs as its own user and must reach its folder.
 chmod 711 "$run_dir"
+# Absolute paths: ctest runs after a cd into the build folder.
 cleanup() {
-  [[ -x station/station.sh && -f "$run_dir/station.started" ]] && station/station.sh stop || true
-  [[ -f "$run_dir/desk.started" ]] && scripts/testdesk.sh stop || true
+  [[ -f "$run_dir/station.started" ]] && "$top/station/station.sh" stop || true
+  [[ -f "$run_dir/desk.started" ]] && "$top/scripts/testdesk.sh" stop || true
   rm -rf "$run_dir"
 }
 trap cleanup EXIT

@@ -3,11 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <cstdio>
 
 namespace {
+
+constexpr int kLockTimeoutMs = 5000;
+constexpr int kStaleLockMs = 2000;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 QString configHome() {
   const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -47,14 +54,18 @@ QStringList spellingsOf(const QSettings& settings, const QString& name) {
 
 bool wellFormedLine(QByteArrayView line) {
   line = line.trimmed();
-  return line.isEmpty() || line.startsWith(';') || line.startsWith('#') ||
+  return line.isEmpty() || line.startsWith(';') ||
          (line.startsWith('[') && line.endsWith(']')) || line.contains('=');
 }
 
-// QSettings skips what it cannot parse; a file holding anything but UTF-8
-// lines of sections, comments and "name=value" is taken as damaged (a
-// foreign or half-written file) rather than read in part.
-bool wellFormedIni(const QByteArray& content) {
+// QSettings skips what it cannot parse when reading but then refuses to save;
+// a file holding anything but UTF-8 lines of sections, ";" comments and
+// "name=value" is taken as damaged (a foreign or half-written file) rather
+// than read in part.
+bool wellFormedIni(QByteArray content) {
+  if (content.startsWith(kByteOrderMark)) {
+    content.remove(0, 3);  // a byte order mark left by an editor
+  }
   for (const char c : content) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 && c != '\t' && c != '\r' && c != '\n') {
@@ -110,24 +121,72 @@ std::optional<QVariant> SettingsFile::read(const QString& name) const {
 }
 
 bool SettingsFile::write(const QString& name, const QString& value) const {
+  if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+    return false;
+  }
+  // The same lock QSettings takes, so writers in other processes wait. A
+  // writer killed while creating it leaves a lock without an owner's pid,
+  // which only its age shows to be stale; a write takes milliseconds.
+  QLockFile lock(m_path + QStringLiteral(".lock"));
+  lock.setStaleLockTime(kStaleLockMs);
+  if (!lock.tryLock(kLockTimeoutMs)) {
+    return false;
+  }
   {
     const QSettings probe(m_path, QSettings::IniFormat);
     if (unreadable(m_path, probe) && !setAsideUnreadable()) {
       return false;
     }
   }
-  QSettings settings(m_path, QSettings::IniFormat);
-  settings.setAtomicSyncRequired(true);
-  const QStringList spellings = spellingsOf(settings, name);
-  const QString target = spellings.isEmpty() ? name : spellings.first();
-  for (const QString& other : spellings) {
-    if (other != target) {
-      settings.remove(other);
+  return writeThroughScratchCopy(name, value);
+}
+
+// QSettings keeps a process-wide cache of each file with the changes not yet
+// saved; a failed save would leave them there for every later read and
+// write. So the change is made in a scratch copy beside the file, saved
+// there, and renamed over the file only when complete.
+bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& value) const {
+  QTemporaryFile scratch(m_path + QStringLiteral(".XXXXXX"));
+  if (!scratch.open()) {
+    return false;
+  }
+  QFile current(m_path);
+  if (current.exists()) {
+    if (!current.open(QIODevice::ReadOnly)) {
+      return false;
+    }
+    QByteArray content = current.readAll();
+    if (content.startsWith(kByteOrderMark)) {
+      content.remove(0, 3);  // QSettings reads past it but fails to save after it
+    }
+    if (scratch.write(content) < 0) {
+      return false;
     }
   }
-  settings.setValue(target, value);
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+  if (!scratch.flush()) {
+    return false;
+  }
+  {
+    QSettings settings(scratch.fileName(), QSettings::IniFormat);
+    settings.setAtomicSyncRequired(true);
+    const QStringList spellings = spellingsOf(settings, name);
+    const QString target = spellings.isEmpty() ? name : spellings.first();
+    for (const QString& other : spellings) {
+      if (other != target) {
+        settings.remove(other);
+      }
+    }
+    settings.setValue(target, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+      return false;
+    }
+  }
+  if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0) {
+    return false;
+  }
+  scratch.setAutoRemove(false);
+  return true;
 }
 
 bool SettingsFile::setAsideUnreadable() const {

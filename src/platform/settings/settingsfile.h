@@ -8,7 +8,9 @@
 // taken as a folder separator ($HOME/.config when XDG_CONFIG_HOME is unset
 // or not absolute). The key "Eterofon" gives ~/.config/Eterofon.conf.
 //
-// Writes are atomic (a temporary file renamed over the old one). A file that
+// Writes are atomic (a complete copy renamed over the old file) and take the
+// file's lock ("<file>.lock"), so writers in two processes do not interleave.
+// A file that
 // cannot be read or parsed reads as empty; before the first write over it,
 // it is moved aside to "<file>.broken" (or "<file>.broken.N") so nothing is
 // lost.
@@ -37,6 +39,7 @@ public:
 
 private:
   bool setAsideUnreadable() const;
+  bool writeThroughScratchCopy(const QString& name, const QString& value) const;
 
   QString m_path;
 };

@@ -348,13 +348,16 @@ private Q_SLOTS:
       const QString wersja = WersjaPliku(plik);
       QVERIFY2(wersja == u"—" || wersja == QStringLiteral(ETEROFON_PROJECT_VERSION), qPrintable(wersja));
     }
-    // Random bytes over the header tables.
+    // Random bytes over the file header and over the section table at the end.
     QRandomGenerator losowy(1025);
-    for (int proba = 0; proba < 300; ++proba) {
+    const auto ogon = static_cast<quint32>(std::min<qsizetype>(calosc.size() - 68, 4096));
+    for (int proba = 0; proba < 400; ++proba) {
       QByteArray zepsuty = calosc;
       for (int i = 0; i < 8; ++i) {
-        const auto miejsce = static_cast<qsizetype>(losowy.bounded(64u));
-        zepsuty[4 + miejsce] = static_cast<char>(losowy.bounded(256u));
+        const bool naglowek = proba % 2 == 0;
+        const auto miejsce = naglowek ? 4 + static_cast<qsizetype>(losowy.bounded(64u))
+                                      : calosc.size() - 1 - static_cast<qsizetype>(losowy.bounded(ogon));
+        zepsuty[miejsce] = static_cast<char>(losowy.bounded(256u));
       }
       QVERIFY(zapisz(plik, zepsuty));
       WersjaPliku(plik);

@@ -4,6 +4,7 @@
 #include "rejestr.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -139,11 +140,31 @@ private Q_SLOTS:
     QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("Żółta"));
   }
 
+  void handEditsInEditorsForms_data() {
+    QTest::addColumn<QByteArray>("tresc");
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\nPoziomGlosnosci=7\n");
+    QTest::newRow("windows line ends") << QByteArray("[General]\r\nPoziomGlosnosci=7\r\n");
+    QTest::newRow("comments and spaces") << QByteArray("; moje\n; ustawienia\n[General]\n  PoziomGlosnosci = 7\n\n");
+    QTest::newRow("no section") << QByteArray("PoziomGlosnosci=7");
+  }
+
+  void handEditsInEditorsForms() {
+    QFETCH(QByteArray, tresc);
+    zapiszPlik(tresc);
+    QCOMPARE(CzytajLiczbe(kKlucz, "PoziomGlosnosci", 50), 7);
+    ZapiszLiczbe(kKlucz, "IloscUruchomien", 1);
+    QVERIFY(!QFile::exists(plik() + QStringLiteral(".broken")));
+    QCOMPARE(CzytajLiczbe(kKlucz, "PoziomGlosnosci", 50), 7);
+  }
+
   void malformedFileReadsAsDefaultsAndIsKeptAside_data() {
     QTest::addColumn<QByteArray>("tresc");
     QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x00\x00garbage\x00\xff\xfe", 18);
     QTest::newRow("unclosed section") << QByteArray("[General\nPoziomGlosnosci=10\n");
     QTest::newRow("line without value") << QByteArray("[General]\nPoziomGlosnosci\n");
+    QTest::newRow("cut in the middle of a line") << QByteArray("[General]\nPoziomGlosnosci=10\nSko");
+    QTest::newRow("hash comment") << QByteArray("# ustawienia\n[General]\nPoziomGlosnosci=10\n");
+    QTest::newRow("invalid utf-8") << QByteArray("[General]\nSkora=\xc5\n");
   }
 
   void malformedFileReadsAsDefaultsAndIsKeptAside() {
@@ -190,31 +211,42 @@ private Q_SLOTS:
     QCOMPARE(CzytajLiczbe(kKlucz, "PoziomGlosnosci", -1), 100);
   }
 
-  void failedWriteThrowsForIntegersAndIsSilentForTexts_data() {
-    QTest::addColumn<QString>("powod");
-    QTest::newRow("config folder is a file") << QStringLiteral("file");
-    QTest::newRow("read-only config folder") << QStringLiteral("readonly");
-  }
-
   void failedWriteThrowsForIntegersAndIsSilentForTexts() {
-    QFETCH(QString, powod);
-    if (powod == u"file") {
-      const QString zwykly = m_dir->path() + QStringLiteral("/zwykly-plik");
-      QFile file(zwykly);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      qputenv("XDG_CONFIG_HOME", (zwykly + QStringLiteral("/config")).toUtf8());
-    } else {
-      if (geteuid() == 0) {
-        QSKIP("root writes into read-only folders");
-      }
-      ZapiszLiczbe(kKlucz, "PoziomGlosnosci", 30);
-      QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
-    }
+    const QString zwykly = m_dir->path() + QStringLiteral("/zwykly-plik");
+    QFile file(zwykly);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    qputenv("XDG_CONFIG_HOME", (zwykly + QStringLiteral("/config")).toUtf8());
     QVERIFY_THROWS_EXCEPTION(SettingsWriteError, ZapiszLiczbe(kKlucz, "PoziomGlosnosci", 40));
     ZapiszTekst(kKlucz, "Skora", "Ciemna");
     QCOMPARE(CzytajTekst(kKlucz, "Skora", "brak"), QStringLiteral("brak"));
-    QCOMPARE(CzytajLiczbe(kKlucz, "PoziomGlosnosci", 50), powod == u"file" ? 50 : 30);
+    QCOMPARE(CzytajLiczbe(kKlucz, "PoziomGlosnosci", 50), 50);
+  }
+
+  // Root writes into any folder, so the probe runs as an unprivileged user.
+  void readOnlyFolderRefusesWrites() {
+    ZapiszLiczbe(kKlucz, "PoziomGlosnosci", 30);
+    QStringList polecenie{QStringLiteral(ETEROFON_SETTINGS_PROBE)};
+    if (geteuid() == 0) {
+      const QString sonda = m_dir->path() + QStringLiteral("/sonda");
+      QVERIFY(QFile::copy(QStringLiteral(ETEROFON_SETTINGS_PROBE), sonda));
+      QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                       QFile::ExeOther));
+      QVERIFY(QFile::setPermissions(plik(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
+                                                QFile::WriteOther));
+      QVERIFY(QFile::setPermissions(sonda, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+      polecenie = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), sonda};
+    } else {
+      QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    QProcess proces;
+    proces.start(polecenie.takeFirst(), polecenie);
+    QVERIFY(proces.waitForFinished());
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(proces.exitCode(), 0);
+    // The integer write failed loudly, the text write quietly; the file is
+    // writable itself, but a safe write needs the folder.
+    QCOMPARE(proces.readAllStandardOutput().trimmed(), QByteArray("throw brak 30"));
   }
 };
 

@@ -1,0 +1,56 @@
+// The program entry: one copy per user, the constant texts made plain, a
+// leftover installer removed, then the controller runs hidden in the tray
+// until a real exit.
+
+#include "ExceptLog.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
+#include "mainUnit.h"
+#include "metody.h"
+#include "parametry.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSessionManager>
+
+namespace {
+
+void usunPozostalyInstalator()
+{
+  const QString plik = Stale().PlikInstalatora;
+  if (!plik.isEmpty())
+    QFile::remove(KatalogTymczasowy() + plik);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  installExceptionLog();
+  const SingleInstance kopia(QStringLiteral("Eterofon"));
+  if (!kopia.isFirst())
+    return 0;
+  OdszyfrujStaleTeksty();
+  usunPozostalyInstalator();
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Eterofon"));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // Ending the session and the termination signals take the "&Zakończ" path,
+  // so nothing is lost.
+  TerminationSignals sygnaly;
+  TRegulatorForma forma;
+  QObject::connect(&sygnaly, &TerminationSignals::terminationRequested, &forma,
+                   &TRegulatorForma::ZakonczMenuItemClick);
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &forma,
+                   [&forma](QSessionManager&) { forma.ZakonczMenuItemClick(); });
+
+  if (!forma.FormCreate(QCoreApplication::arguments()))
+    return 1;
+  // A real exit asked for while start-up ran (for example during the about
+  // window) has already saved; the loop would never end.
+  if (forma.Zamykanie)
+    return 0;
+  return app.exec();
+}

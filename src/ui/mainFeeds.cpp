@@ -1,0 +1,8 @@
+// The podcast feed timer.
+
+#include "mainUnit.h"
+
+void TRegulatorForma::RssTimerTimer()
+{
+  NieZbudowane("RssTimerTimer");
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The desktop notifications sent on the test desktop's session bus, read from
+// the capture that scripts/testdesk.sh keeps ($ETEROFON_NOTIFY_LOG, the text
+// output of dbus-monitor).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace e2e {
+
+struct Notification {
+  double time = 0;          // seconds since the epoch, as dbus-monitor reports it
+  QString appName;
+  quint32 replacesId = 0;
+  QString icon;
+  QString summary;
+  QString body;
+  QStringList actions;
+  int urgency = -1;         // the "urgency" hint: 0 low, 1 normal, 2 critical; -1 none
+  int expireTimeout = -1;   // milliseconds; -1 the server's default, 0 never
+};
+
+class NotifyLog {
+public:
+  // Only what is captured after this point counts.
+  explicit NotifyLog(const QString& path = qEnvironmentVariable("ETEROFON_NOTIFY_LOG"));
+
+  // Every Notify call since construction (or the last mark()).
+  QList<Notification> notifications() const;
+  // The ids passed to CloseNotification since construction.
+  QList<quint32> closedIds() const;
+  // Waits until at least `count` notifications arrived.
+  bool waitForNotifications(int count, int timeoutMs = 10000) const;
+  // Forgets what was captured so far.
+  void mark();
+
+  // Parses dbus-monitor's text (exposed for testing the parser itself).
+  static QList<Notification> parse(const QString& text);
+  static QList<quint32> parseClosed(const QString& text);
+
+private:
+  QString newText() const;
+
+  QString m_path;
+  qint64 m_offset = 0;
+};
+
+}  // namespace e2e

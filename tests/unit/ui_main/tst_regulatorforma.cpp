@@ -1,0 +1,153 @@
+// FormCreate's decisions as the controller applies them: timers, texts,
+// place, counters. Runs without a display (offscreen platform).
+
+#include "mainUnit.h"
+#include "parametry.h"
+#include "rejestr.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+class RegulatorFormaTest : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void initTestCase() { OdszyfrujStaleTeksty(); }
+
+  void init()
+  {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
+  }
+
+  void autostart_data()
+  {
+    QTest::addColumn<QStringList>("argumenty");
+    QTest::addColumn<int>("odtwarzaj");
+    QTest::addColumn<int>("opoznienie");
+    QTest::addColumn<bool>("uzbrojony");
+    QTest::newRow("/s, on") << QStringList{"eterofon", "/s"} << 1 << 5000 << true;
+    QTest::newRow("/S, on") << QStringList{"eterofon", "/S"} << 1 << 2000 << true;
+    QTest::newRow("/s, off") << QStringList{"eterofon", "/s"} << 0 << 2000 << false;
+    QTest::newRow("/s second") << QStringList{"eterofon", "x", "/s"} << 1 << 2000 << false;
+    QTest::newRow("no switch") << QStringList{"eterofon"} << 1 << 2000 << false;
+  }
+
+  void autostart()
+  {
+    QFETCH(QStringList, argumenty);
+    QFETCH(int, odtwarzaj);
+    QFETCH(int, opoznienie);
+    QFETCH(bool, uzbrojony);
+    ZapiszLiczbe(klucz(), QStringLiteral("OdtwarzajPrzyUruchamianiu"), odtwarzaj);
+    ZapiszLiczbe(klucz(), QStringLiteral("CzasDoRozpoczecia"), opoznienie);
+    TRegulatorForma forma;
+    QVERIFY(forma.FormCreate(argumenty));
+    QCOMPARE(forma.StartTimer.isActive(), uzbrojony);
+    if (uzbrojony) {
+      QCOMPARE(forma.StartTimer.interval(), opoznienie);
+      QVERIFY(forma.StartTimer.isSingleShot());
+    }
+  }
+
+  void defaultsOfFreshUser()
+  {
+    TRegulatorForma forma;
+    QVERIFY(forma.FormCreate({QStringLiteral("eterofon")}));
+    QVERIFY(forma.OknoUkryte);
+    QVERIFY(!forma.isVisible());
+    QVERIFY(!forma.Zamykanie);
+    QVERIFY(!forma.ZawszeNaWierzchu);
+    QCOMPARE(forma.SekundySluchania, 0);
+    QCOMPARE(forma.SekundyPodpowiedzi, 3);
+    QVERIFY(forma.PrzypomnieniaNaZywo);
+    QCOMPARE(forma.CzasPrzypomnienia, 120);
+    QVERIFY(!forma.ZapisStatusow);
+    QVERIFY(forma.RssTimer.isActive());
+    QCOMPARE(forma.RssTimer.interval(), 300000);
+    QVERIFY(forma.UchwytOknaGlownego != 0);
+    QCOMPARE(forma.windowTitle(), QStringLiteral("Eterofon"));
+    QCOMPARE(forma.size(), QSize(339, 156));
+    const QRect obszar = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(forma.pos(), QPoint(obszar.x() + obszar.width() - 339 - 30,
+                                 obszar.y() + obszar.height() - 156 - 30));
+    QVERIFY(forma.NapisDomyslny.startsWith(Stale().NazwaProgramu) ||
+            forma.NapisDomyslny == Stale().NapisSpecjalny);
+    QVERIFY(forma.AgentSieciowy.endsWith(QStringLiteral(" (+") + Stale().AdresStronyProgramu + u')'));
+    QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("IloscUruchomien"), -1), 1);
+  }
+
+  void storedSettingsApplied()
+  {
+    ZapiszLiczbe(klucz(), QStringLiteral("ZapamietujPozycje"), 1);
+    ZapiszTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QStringLiteral("100|200"));
+    ZapiszLiczbe(klucz(), QStringLiteral("CzasSluchania"), 3661);
+    ZapiszLiczbe(klucz(), QStringLiteral("NaWierzchu"), 1);
+    ZapiszLiczbe(klucz(), QStringLiteral("CzasWyswietlaniaPodpowiedzi"), 2500);
+    ZapiszLiczbe(klucz(), QStringLiteral("AktualizacjaRss"), 2);
+    ZapiszLiczbe(klucz(), QStringLiteral("PowiadomieniaNaZywo"), 2);
+    ZapiszLiczbe(klucz(), QStringLiteral("CzasPowiadomienNaZywo"), 90500);
+    ZapiszLiczbe(klucz(), QStringLiteral("ZapisujStatusy"), 1);
+    ZapiszTekst(klucz(), QStringLiteral("StatusyPlik"), QStringLiteral("/tmp/s.txt"));
+    ZapiszLiczbe(klucz(), QStringLiteral("IloscUruchomien"), 41);
+    TRegulatorForma forma;
+    QVERIFY(forma.FormCreate({QStringLiteral("eterofon")}));
+    QCOMPARE(forma.pos(), QPoint(100, 200));
+    QCOMPARE(forma.SekundySluchania, 3661);
+    QVERIFY(forma.ZawszeNaWierzchu);
+    QVERIFY(forma.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(forma.SekundyPodpowiedzi, 2);
+    // Only 1 counts as on at start-up.
+    QVERIFY(!forma.RssTimer.isActive());
+    QVERIFY(!forma.PrzypomnieniaNaZywo);
+    QCOMPARE(forma.CzasPrzypomnienia, 90);
+    QVERIFY(forma.ZapisStatusow);
+    QCOMPARE(forma.PlikStatusow, QStringLiteral("/tmp/s.txt"));
+    QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("IloscUruchomien"), -1), 42);
+  }
+
+  // Closing without a real exit hides and saves nothing; a real exit saves
+  // the time and the place, the destruction the always-on-top switch.
+  void closeHidesRealExitSaves()
+  {
+    ZapiszLiczbe(klucz(), QStringLiteral("CzasSluchania"), 10);
+    auto forma = std::make_unique<TRegulatorForma>();
+    QVERIFY(forma->FormCreate({QStringLiteral("eterofon")}));
+    forma->show();
+    forma->OknoUkryte = false;
+    forma->SekundySluchania = 77;
+    forma->move(321, 123);
+    QVERIFY(!forma->close());
+    QVERIFY(!forma->isVisible());
+    QVERIFY(forma->OknoUkryte);
+    QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("CzasSluchania"), -1), 10);
+    QCOMPARE(CzytajTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QString()), QString());
+
+    forma->ZawszeNaWierzchu = true;
+    forma->ZakonczMenuItemClick();
+    QVERIFY(forma->Zamykanie);
+    QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("CzasSluchania"), -1), 77);
+    QCOMPARE(CzytajTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QString()), QStringLiteral("321|123"));
+    QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("NaWierzchu"), -1), -1);  // not before the destruction
+    forma.reset();
+    QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("NaWierzchu"), -1), 1);
+  }
+
+private:
+  static QString klucz() { return Stale().KluczUstawien; }
+  std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+int main(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  RegulatorFormaTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_regulatorforma.moc"
