@@ -210,8 +210,11 @@ void Engine::free(StreamHandle h) {
     return;
   }
   stream->abort();
-  // The mixer may still hold it for the period under way; the last owner
-  // joins the demux thread, which the abort has already ended.
+  std::lock_guard lock(d->mutex);
+  if (d->mixer) {
+    d->mixer->retire(std::move(stream));
+  }
+  // Without a mixer (during release) the stream ends here, on this thread.
 }
 
 bool Engine::setVolume(StreamHandle h, float volume) {

@@ -19,6 +19,25 @@ Mixer::~Mixer() {
   }
   m_wake.notify_all();
   m_thread.join();
+  destroyRetired();
+}
+
+void Mixer::retire(std::shared_ptr<Stream> stream) {
+  {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_streams, [&stream](const auto& s) { return s == stream; });
+    m_retired.push_back(std::move(stream));
+  }
+  m_wake.notify_all();
+}
+
+void Mixer::destroyRetired() {
+  std::vector<std::shared_ptr<Stream>> retired;
+  {
+    std::lock_guard lock(m_mutex);
+    retired.swap(m_retired);
+  }
+  retired.clear();  // joins their demux threads, which the abort has ended
 }
 
 void Mixer::add(const std::shared_ptr<Stream>& stream) {
@@ -44,7 +63,7 @@ bool Mixer::waitForStreams(std::vector<std::shared_ptr<Stream>>& active) {
     m_output->flush();
     m_latency = 0;
     lock.lock();
-    m_wake.wait(lock, [this] { return m_quit || !m_streams.empty(); });
+    m_wake.wait(lock, [this] { return m_quit || !m_streams.empty() || !m_retired.empty(); });
   }
   active = m_streams;
   return !m_quit;
@@ -67,6 +86,10 @@ void Mixer::mixPeriod(const std::vector<std::shared_ptr<Stream>>& active) {
 void Mixer::run() {
   std::vector<std::shared_ptr<Stream>> active;
   while (waitForStreams(active)) {
+    destroyRetired();
+    if (active.empty()) {
+      continue;
+    }
     mixPeriod(active);
     for (const auto& stream : active) {
       if (stream->drained()) {

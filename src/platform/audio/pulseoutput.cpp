@@ -5,7 +5,9 @@
 namespace audio {
 namespace {
 
-constexpr int kTargetLatencyMs = 150;
+// The server asks for data once per mixer period, not more often.
+constexpr int kTargetLatencyMs = 300;
+constexpr int kRequestMs = 100;
 
 }  // namespace
 
@@ -24,7 +26,7 @@ bool PulseOutput::open() {
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyMs * 1000, &spec));
   attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestMs * 1000, &spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   int error = 0;
   m_pa = pa_simple_new(nullptr, "Eterofon", PA_STREAM_PLAYBACK, nullptr, "Radio", &spec,

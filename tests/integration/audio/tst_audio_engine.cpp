@@ -37,6 +37,7 @@ private Q_SLOTS:
   void endOfStream();
   void freeInterruptsBlockedRead();
   void releaseInterruptsOpen();
+  void callbackMayFreeItsStream();
   void fileStreamsPlayOnTopAndFreeThemselves();
   void badFiles_data();
   void badFiles();
@@ -290,6 +291,20 @@ void TestAudioEngine::releaseInterruptsOpen() {
   QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
   QCOMPARE(handle.load(), StreamHandle{0});
   QCOMPARE(error.load(), Error::Init);
+}
+
+void TestAudioEngine::callbackMayFreeItsStream() {
+  const StreamHandle h = m_engine.openUrl(m_server.url(QStringLiteral("icy")));
+  QVERIFY(h != 0);
+  std::atomic<int> calls{0};
+  m_engine.setMetadataCallback(h, [&] {
+    ++calls;
+    m_engine.free(h);
+  });
+  QVERIFY(m_engine.play(h));
+  QTRY_VERIFY_WITH_TIMEOUT(!m_engine.volume(h).has_value(), 5000);
+  QTest::qWait(300);
+  QCOMPARE(calls.load(), 1);
 }
 
 void TestAudioEngine::fileStreamsPlayOnTopAndFreeThemselves() {
