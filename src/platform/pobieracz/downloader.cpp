@@ -1,0 +1,148 @@
+#include "downloader.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace {
+
+// One manager for every request of the main thread; it lives as long as the
+// application object, so no request outlives it.
+QNetworkAccessManager* manager() {
+  static QPointer<QNetworkAccessManager> shared;
+  if (!shared)
+    shared = new QNetworkAccessManager(QCoreApplication::instance());
+  return shared;
+}
+
+// Errors below 200 are the transport's (no connection, time-out, TLS, proxy);
+// the rest come with an HTTP status and a body.
+bool transportError(QNetworkReply::NetworkError error) {
+  return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+}  // namespace
+
+Downloader::Downloader(const QString& agent, QObject* parent)
+    : QObject(parent), m_agent(agent) {}
+
+Downloader::~Downloader() {
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply->deleteLater();
+  }
+  if (m_file)
+    m_file->cancelWriting();
+  delete m_file;
+}
+
+void Downloader::getText(const QUrl& url) {
+  start(url);
+}
+
+void Downloader::getFile(const QUrl& url, const QString& fileName) {
+  m_fileName = fileName;
+  m_file = new QSaveFile(fileName);
+  m_file->setDirectWriteFallback(false);
+  if (!m_file->open(QIODevice::WriteOnly)) {
+    const QString reason = m_file->errorString();
+    QMetaObject::invokeMethod(this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
+    return;
+  }
+  start(url);
+}
+
+void Downloader::start(const QUrl& url) {
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::UserAgentHeader, m_agent);
+  request.setRawHeader("Cache-Control", "no-cache");
+  request.setRawHeader("Pragma", "no-cache");
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setTransferTimeout(m_idleTimeoutMs);
+  m_reply = manager()->get(request);
+  connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
+  connect(m_reply, &QNetworkReply::finished, this, &Downloader::onFinished);
+  connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::progress);
+}
+
+void Downloader::onReadyRead() {
+  if (!m_reply->isOpen())
+    return;
+  const QByteArray chunk = m_reply->readAll();
+  if (m_file) {
+    if (m_file->write(chunk) != chunk.size())
+      m_tooBig = m_file->errorString();
+  } else if (m_text.size() + chunk.size() > m_maxTextBytes) {
+    m_tooBig = QStringLiteral("answer larger than %1 bytes").arg(m_maxTextBytes);
+  } else {
+    m_text += chunk;
+  }
+  if (!m_tooBig.isEmpty())
+    m_reply->abort();
+}
+
+void Downloader::onFinished() {
+  if (m_reported)
+    return;
+  if (!m_tooBig.isEmpty())
+    return fail(m_tooBig);
+  onReadyRead();
+  if (!m_tooBig.isEmpty())
+    return fail(m_tooBig);
+  if (transportError(m_reply->error()))
+    return fail(m_reply->errorString());
+  if (m_file)
+    finishFile();
+  else
+    finishText();
+}
+
+void Downloader::finishText() {
+  if (m_text.isEmpty())
+    return fail(QStringLiteral("empty answer"));
+  m_reported = true;
+  Q_EMIT textDone(this, m_text);
+  succeed();
+}
+
+void Downloader::finishFile() {
+  if (httpErrorStatus())
+    return fail(m_reply->errorString());
+  // A compressed answer declares its compressed length; Qt itself reports a
+  // connection closed early.
+  const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+  const bool compressed = m_reply->hasRawHeader("Content-Encoding");
+  if (declared.isValid() && !compressed && declared.toLongLong() != m_file->size())
+    return fail(QStringLiteral("incomplete answer"));
+  if (!m_file->commit())
+    return fail(m_file->errorString());
+  m_reported = true;
+  Q_EMIT fileDone(this, m_fileName);
+  succeed();
+}
+
+bool Downloader::httpErrorStatus() const {
+  const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  return m_reply->error() != QNetworkReply::NoError || (status.isValid() && status.toInt() >= 400);
+}
+
+void Downloader::fail(const QString& reason) {
+  if (m_reported)
+    return;
+  m_reported = true;
+  if (m_file)
+    m_file->cancelWriting();
+  Q_EMIT failed(this, reason);
+  deleteLater();
+}
+
+void Downloader::succeed() {
+  deleteLater();
+}

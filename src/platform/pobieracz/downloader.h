@@ -1,0 +1,71 @@
+#pragma once
+// One HTTP(S) GET per object, on Qt's network thread, reported on the thread
+// that created the object (the main thread).
+//
+// Lifecycle: create with new, connect the signals, call getText() or
+// getFile() once. Exactly one of done/failed is emitted, then the object
+// deletes itself (deleteLater). An object whose signals nobody connects is a
+// fire-and-forget request.
+//
+// Every request sends the agent text, bypasses every cache (no local cache,
+// "Cache-Control: no-cache" and "Pragma: no-cache" to proxies), follows
+// redirects (never from https to http) and gives up when no data arrives for
+// `idleTimeoutMs`.
+//
+// Text mode: the body is handed over as bytes, whatever the HTTP status (an
+// error page is a body like any other: callers look for what they need in
+// it). A body of no bytes, or one larger than `maxTextBytes`, is a failure.
+//
+// File mode: the body goes to a temporary file beside the target, renamed
+// onto the target only when everything declared arrived and the status is
+// not an HTTP error (400 and above); otherwise the target stays as it was.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+class QSaveFile;
+
+class Downloader : public QObject {
+  Q_OBJECT
+public:
+  static constexpr qint64 defaultMaxTextBytes = 1024 * 1024;
+  static constexpr int defaultIdleTimeoutMs = 30000;
+
+  explicit Downloader(const QString& agent, QObject* parent = nullptr);
+  ~Downloader() override;
+
+  void setMaxTextBytes(qint64 bytes) { m_maxTextBytes = bytes; }
+  void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
+
+  void getText(const QUrl& url);
+  void getFile(const QUrl& url, const QString& fileName);
+
+Q_SIGNALS:
+  void textDone(Downloader* downloader, const QByteArray& text);
+  void fileDone(Downloader* downloader, const QString& fileName);
+  void failed(Downloader* downloader, const QString& reason);
+  void progress(qint64 received, qint64 total);
+
+private:
+  void start(const QUrl& url);
+  void onReadyRead();
+  void onFinished();
+  void finishText();
+  void finishFile();
+  void fail(const QString& reason);
+  void succeed();
+  bool httpErrorStatus() const;
+
+  QString m_agent;
+  qint64 m_maxTextBytes = defaultMaxTextBytes;
+  int m_idleTimeoutMs = defaultIdleTimeoutMs;
+  QNetworkReply* m_reply = nullptr;
+  QByteArray m_text;
+  QSaveFile* m_file = nullptr;  // null in text mode
+  QString m_fileName;
+  QString m_tooBig;             // set when the text cap was hit
+  bool m_reported = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The body of the connection thread: creates the stream, waits for its
+// buffer, reads the station's name, bitrate and first title, and hands the
+// ready stream to the controller. It never touches a window or the
+// controller's memory: every report is a copy sent through the relay, tagged
+// with the attempt it belongs to.
+
+#include "connectionrelay.h"
+#include "engine.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class PlaybackController;
+
+struct ConnectionJob {
+  std::shared_ptr<audio::Engine> engine;
+  std::shared_ptr<ConnectionRelay<PlaybackController>> relay;
+  std::shared_ptr<std::atomic<bool>> stop;  // set on the main thread to end the attempt
+  int polaczenie = 0;                       // the attempt's number
+  QString adres;                            // AdresStrumienia, a copy
+  int noDataMs = 15000;                     // buffering gives up after this long without data
+};
+
+class ConnectionWorker {
+public:
+  explicit ConnectionWorker(ConnectionJob job) : m_job(std::move(job)) {}
+
+  // With a known address, connects at once; otherwise asks the main thread
+  // to look the address up.
+  void WatekPolaczeniaProc(const QString& lista);
+  // Creates the stream and buffers it; reports success or the failure code.
+  void PolaczStrumien();
+
+private:
+  // 0 when the buffer is ready, else the error code of the failure.
+  int buffer(audio::StreamHandle kanal);
+  void readHeaders(audio::StreamHandle kanal);
+  void report(int kod, qint64 liczba, const QByteArray& tekst);
+  void fail(audio::StreamHandle kanal, int kod);
+  bool stopped() const { return *m_job.stop; }
+
+  ConnectionJob m_job;
+};

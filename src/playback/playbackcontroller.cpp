@@ -1,0 +1,296 @@
+// Connection and playback control: start and stop, the connection attempt,
+// the reports of the connection thread, the watch over a playing stream and
+// the reconnection when it drops, the volume and the listening time.
+
+#include "playbackcontroller.h"
+
+#include "connectionworker.h"
+#include "downloader.h"
+#include "metody.h"
+#include "rejestr.h"
+#include "streamtext.h"
+#include "titlereader.h"
+
+#include <QUrl>
+
+PlaybackController::PlaybackController(std::shared_ptr<audio::Engine> engine, PlaybackTexts texts,
+                                       QObject* parent)
+    : QObject(parent),
+      m_engine(std::move(engine)),
+      m_teksty(std::move(texts)),
+      m_polaczenieInternetowe([] { return PolaczenieInternetowe(); }),
+      m_relay(std::make_shared<ConnectionRelay<PlaybackController>>(this)) {
+  connect(&m_straznik, &QTimer::timeout, this, &PlaybackController::checkStream);
+  m_pauza.setSingleShot(true);
+  connect(&m_pauza, &QTimer::timeout, this, &PlaybackController::PolaczStrumien);
+}
+
+PlaybackController::~PlaybackController() {
+  Zakoncz();
+}
+
+int PlaybackController::setting(const char* nazwa, int domyslna) const {
+  return CzytajLiczbe(m_teksty.kluczUstawien, QString::fromLatin1(nazwa), domyslna);
+}
+
+bool PlaybackController::dymkiInformacyjne() const {
+  return setting("PokazujDymki", 1) == 1;
+}
+
+QString PlaybackController::failureText(int kod) {
+  return QStringLiteral("Nie można otworzyć strumienia (kod błędu: %1)\rSpróbuj ponownie za kilka minut").arg(kod);
+}
+
+bool PlaybackController::InicjujDzwiek() {
+  if (!m_engine->init()) {
+    Q_EMIT balloon(QStringLiteral("Nie można przygotować domyślnego urządzenia do obsługi dźwięku"), true);
+    return false;
+  }
+  m_engine->setNetConfig(netConfig());
+  return true;
+}
+
+// The engine gives up on a silent server as the buffering wait does.
+audio::NetConfig PlaybackController::netConfig() const {
+  audio::NetConfig config;
+  config.bufferMs = setting("BuforOdczytu", 5000);
+  config.userAgent = m_teksty.agentSieciowy;
+  config.timeoutMs = m_czasy.noDataMs;
+  return config;
+}
+
+void PlaybackController::PrzelaczOdtwarzanie() {
+  if (m_zakonczony)
+    return;
+  if (m_odtwarzanie)
+    return zatrzymaj();
+  if (!m_polaczenieInternetowe()) {
+    Q_EMIT balloon(QStringLiteral("Nie wykryłem dostępu do internetu"), true);
+    return;
+  }
+  // Initialising sets the network buffer too; a ready engine gets it again,
+  // so a changed setting applies to this connection.
+  if (m_engine->isInitialised())
+    m_engine->setNetConfig(netConfig());
+  else if (!InicjujDzwiek()) {
+    return;
+  }
+  UruchomPolaczenie(CzytajTekst(m_teksty.kluczUstawien, QStringLiteral("UrlStrumien"),
+                                m_teksty.adresListyOdtwarzania));
+}
+
+void PlaybackController::zatrzymaj() {
+  m_odtwarzanie = false;
+  m_straznik.stop();
+  ++m_polaczenie;  // titles still queued from this stream are dropped
+  PokazStanOdtwarzania();
+  if (dymkiInformacyjne())
+    Q_EMIT balloon(QStringLiteral("Zatrzymano odtwarzanie"), false);
+  Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (zatrzymany)"));
+  Q_EMIT scrollingText(m_teksty.napisDomyslny);
+  m_engine->stop(m_kanalStrumienia);
+  m_engine->free(m_kanalStrumienia);
+}
+
+void PlaybackController::UruchomPolaczenie(const QString& lista) {
+  if (m_watekPolaczenia) {
+    m_odtwarzanie = false;
+    PokazStanOdtwarzania();
+    return;
+  }
+  m_watekPolaczenia = true;
+  ++m_polaczenie;
+  const QString adres = m_adresStrumienia;
+  startWorker([lista](ConnectionWorker& w) { w.WatekPolaczeniaProc(lista); }, adres);
+}
+
+void PlaybackController::startWorker(std::function<void(ConnectionWorker&)> body, const QString& adres) {
+  ConnectionJob job;
+  job.engine = m_engine;
+  job.relay = m_relay;
+  job.stop = m_przerwij = std::make_shared<std::atomic<bool>>(false);
+  job.polaczenie = m_polaczenie;
+  job.adres = adres;
+  job.noDataMs = m_czasy.noDataMs;
+  m_watek.start([job = std::move(job), body = std::move(body)] {
+    ConnectionWorker worker(job);
+    body(worker);
+  });
+}
+
+void PlaybackController::lookUp(int polaczenie, const QString& lista) {
+  if (!current(polaczenie))
+    return;
+  PokazInformacje(QStringLiteral("pobieram informacje o strumieniu..."));
+  auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
+  connect(pobieracz, &Downloader::textDone, this, &PlaybackController::ListaDoneString);
+  connect(pobieracz, &Downloader::failed, this, [this](Downloader* d) { ListaError(d); });
+  pobieracz->getText(QUrl(lista));
+}
+
+void PlaybackController::ListaDoneString(Downloader*, const QByteArray& tekst) {
+  if (m_zakonczony)
+    return;
+  const QString adres = streamAddressFromPlaylist(tekst);
+  if (adres.isEmpty())
+    return TrybAwaryjny();
+  m_adresStrumienia = adres;
+  PolaczStrumien();
+}
+
+void PlaybackController::ListaError(Downloader*) {
+  if (!m_zakonczony)
+    TrybAwaryjny();
+}
+
+void PlaybackController::PolaczStrumien() {
+  if (m_zakonczony)
+    return;
+  if (m_adresStrumienia.isEmpty())
+    return attemptOver();
+  notifyService();
+  startWorker([](ConnectionWorker& w) { w.PolaczStrumien(); }, m_adresStrumienia);
+}
+
+// Tells the program's service that a connection is being made; the answer
+// is neither used nor waited for.
+void PlaybackController::notifyService() {
+  auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
+  pobieracz->getText(QUrl(m_teksty.adresSerwisu + m_teksty.wersja));
+}
+
+void PlaybackController::streamFailed(int polaczenie, audio::StreamHandle kanal, int kod) {
+  if (!current(polaczenie)) {
+    if (kanal && !m_zakonczony)
+      m_engine->free(kanal);
+    return;
+  }
+  if (m_ponowienie > 0) {
+    if (kanal)
+      m_engine->free(kanal);
+    m_ostatniBlad = kod;
+    return retry();
+  }
+  WmStrumien(StrumienBlad, kod, {});
+}
+
+void PlaybackController::streamReady(int polaczenie, audio::StreamHandle kanal,
+                                     std::shared_ptr<TitleReader> tytul) {
+  if (!current(polaczenie)) {
+    if (!m_zakonczony)
+      m_engine->free(kanal);
+    return;
+  }
+  m_kanalStrumienia = kanal;
+  m_engine->setMetadataCallback(kanal, [tytul] { tytul->OdczytajTytul(); });
+  // The volume is set before the first sound, so nothing plays louder than asked.
+  m_engine->setVolume(kanal, static_cast<float>(setting("PoziomGlosnosci", 50)) / 100.0f);
+  if (!m_engine->play(kanal))
+    return streamFailed(polaczenie, kanal, static_cast<int>(m_engine->lastError()));
+  m_ponowienie = 0;
+  m_odtwarzanie = true;
+  PokazStanOdtwarzania();
+  attemptOver();
+  m_zastojMs = 0;
+  m_straznik.start(m_czasy.watchdogMs);
+}
+
+void PlaybackController::attemptOver() {
+  m_watekPolaczenia = false;
+}
+
+void PlaybackController::WmStrumien(int kod, qint64 liczba, const QByteArray& tekst) {
+  switch (kod) {
+  case StrumienBlad:
+    Q_EMIT scrollingText(m_teksty.napisDomyslny);
+    Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
+    Q_EMIT balloon(failureText(static_cast<int>(liczba)), true);
+    m_engine->release();
+    m_odtwarzanie = false;
+    m_straznik.stop();
+    PokazStanOdtwarzania();
+    m_adresStrumienia.clear();
+    attemptOver();
+    break;
+  case StrumienBuforowanie:
+    PokazInformacje(QStringLiteral("buforowanie: %1%").arg(liczba));
+    break;
+  case StrumienNazwa:
+  case StrumienBitrate:
+  case StrumienTytul:
+    sciezkaStatusu(tekst);
+    break;
+  default:
+    break;
+  }
+}
+
+// A playing stream that ends or fails is noticed here, and one that stalls
+// once it has been silent for stallMs (short gaps mend themselves).
+void PlaybackController::checkStream() {
+  if (!m_odtwarzanie)
+    return m_straznik.stop();
+  const audio::StreamState state = m_engine->state(m_kanalStrumienia);
+  m_zastojMs = state == audio::StreamState::Stalled ? m_zastojMs + m_czasy.watchdogMs : 0;
+  if (state == audio::StreamState::Ended || state == audio::StreamState::Failed || m_zastojMs >= m_czasy.stallMs)
+    streamLost();
+}
+
+// Nothing plays any more: the display shows it at once, and the player tries
+// to connect again to the same address, a few times with growing pauses.
+void PlaybackController::streamLost() {
+  m_straznik.stop();
+  m_engine->free(m_kanalStrumienia);
+  m_odtwarzanie = false;
+  PokazStanOdtwarzania();
+  m_watekPolaczenia = true;
+  ++m_polaczenie;
+  m_ponowienie = 0;
+  m_ostatniBlad = static_cast<int>(audio::Error::Ended);
+  retry();
+}
+
+void PlaybackController::retry() {
+  const int tries = static_cast<int>(m_czasy.reconnectPausesMs.size());
+  if (m_ponowienie >= tries) {
+    m_ponowienie = 0;
+    return WmStrumien(StrumienBlad, m_ostatniBlad, {});
+  }
+  ++m_ponowienie;
+  PokazInformacje(QStringLiteral("ponowne łączenie... (%1/%2)").arg(m_ponowienie).arg(tries));
+  m_pauza.start(m_czasy.reconnectPausesMs.at(m_ponowienie - 1));
+}
+
+void PlaybackController::PokazStanOdtwarzania() {
+  Q_EMIT playingStateChanged(m_odtwarzanie);
+}
+
+void PlaybackController::SluchanieTimerTimer() {
+  if (m_odtwarzanie)
+    ++m_sekundySluchania;
+}
+
+void PlaybackController::RegulatorTrackBarChange(int pozycja) {
+  m_engine->setVolume(m_kanalStrumienia, static_cast<float>(pozycja) / 100.0f);
+  try {
+    ZapiszLiczbe(m_teksty.kluczUstawien, QStringLiteral("PoziomGlosnosci"), pozycja);
+  } catch (const std::exception&) {
+    // The volume applies to this stream; only its memory for the next one is lost.
+  }
+}
+
+void PlaybackController::Zakoncz() {
+  if (m_zakonczony)
+    return;
+  m_zakonczony = true;
+  ++m_polaczenie;
+  m_relay->close();
+  if (m_przerwij)
+    *m_przerwij = true;
+  m_straznik.stop();
+  m_pauza.stop();
+  m_engine->release();  // ends every stream and interrupts one being opened
+  m_watek.finish(std::chrono::milliseconds(500));
+  m_odtwarzanie = false;
+  m_watekPolaczenia = false;
+}

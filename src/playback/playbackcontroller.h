@@ -1,0 +1,158 @@
+#pragma once
+// The player: turns a start into a playing station and a stop into silence,
+// finds the stream's address (playlist, else the service document), connects
+// and buffers on a thread of its own, reports every step as texts for the
+// tray, the balloons and the scrolling text, logs the statuses, counts the
+// listening time and applies the volume. It needs no widgets: the main window
+// owns it, connects its signals to the tray and the widgets, and forwards the
+// start/stop button, the hot key, the timers and the volume slider to it.
+//
+// Threads: everything here runs on the main thread except the connection
+// thread's body (ConnectionWorker) and the engine's metadata callback, which
+// reach the controller only through the relay (queued copies, in order).
+
+#include "connectionrelay.h"
+#include "connectionthread.h"
+#include "engine.h"
+#include "statuslog.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class Downloader;
+class TitleReader;
+
+// The constant texts and composed texts the player shows and sends.
+struct PlaybackTexts {
+  QString nazwaProgramu;          // NazwaProgramu
+  QString kluczUstawien;          // KluczUstawien
+  QString adresListyOdtwarzania;  // AdresListyOdtwarzania, default of UrlStrumien
+  QString adresSerwisu;           // AdresSerwisu
+  QString nazwaAgenta;            // NazwaAgenta, for the program's own requests
+  QString agentSieciowy;          // AgentSieciowy, for the engine's requests
+  QString napisDomyslny;          // NapisDomyslny, the idle scrolling text
+  QString wersja;                 // WersjaPliku of the running executable
+};
+
+// How long the player waits before it gives up or tries again.
+struct PlaybackTiming {
+  int noDataMs = 15000;                           // buffering without new data
+  int watchdogMs = 1000;                          // how often a playing stream is checked
+  int stallMs = 5000;                             // a playing stream without data for this long is lost
+  QList<int> reconnectPausesMs = {2000, 4000, 8000};  // one pause per try
+};
+
+// The codes of the reports from the connection thread (WM_STRUMIEN).
+enum KodStrumienia : int {
+  StrumienBlad = 1,         // the stream failed; number: the engine's error code
+  StrumienBuforowanie = 2,  // number: per cent of the buffer filled
+  StrumienNazwa = 3,        // text: the station's name
+  StrumienBitrate = 4,      // text: "bitrate: " and the value
+  StrumienTytul = 7,        // text: the current title
+};
+
+class PlaybackController : public QObject {
+  Q_OBJECT
+public:
+  PlaybackController(std::shared_ptr<audio::Engine> engine, PlaybackTexts texts,
+                     QObject* parent = nullptr);
+  ~PlaybackController() override;
+
+  void setTiming(const PlaybackTiming& timing) { m_czasy = timing; }
+  // PolaczenieInternetowe by default; tests and the desktop may replace it.
+  void setConnectivityCheck(std::function<bool()> check) { m_polaczenieInternetowe = std::move(check); }
+  StatusLog& statusLog() { return m_statusy; }
+
+  // Operations of the player (main thread).
+  bool InicjujDzwiek();
+  void PrzelaczOdtwarzanie();
+  void UruchomPolaczenie(const QString& lista);
+  void PokazStanOdtwarzania();
+  void SluchanieTimerTimer();
+  void RegulatorTrackBarChange(int pozycja);
+  void PokazInformacje(const QString& tekst);
+  void WmStrumien(int kod, qint64 liczba, const QByteArray& tekst);
+  void ListaDoneString(Downloader* pobieracz, const QByteArray& tekst);
+  void ListaError(Downloader* pobieracz);
+  void TrybAwaryjny();
+  void AwaryjnyDone(Downloader* pobieracz, const QString& plik);
+  void AwaryjnyError(Downloader* pobieracz);
+  void PolaczStrumien();
+  // At exit: ends a running attempt without touching any window or waiting
+  // on the network, and releases the engine. Idempotent.
+  void Zakoncz();
+
+  // State read by the window and the other parts of the program.
+  bool Odtwarzanie() const { return m_odtwarzanie; }
+  bool WatekPolaczenia() const { return m_watekPolaczenia; }
+  bool reconnecting() const { return m_ponowienie > 0; }
+  audio::StreamHandle KanalStrumienia() const { return m_kanalStrumienia; }
+  QString AdresStrumienia() const { return m_adresStrumienia; }
+  QString BiezacyStatus() const { return m_biezacyStatus; }
+  int SekundySluchania() const { return m_sekundySluchania; }
+  void setSekundySluchania(int sekundy) { m_sekundySluchania = sekundy; }
+  audio::Engine& engine() { return *m_engine; }
+
+  // The text of the failure balloon for an engine error code.
+  static QString failureText(int kod);
+
+Q_SIGNALS:
+  void balloon(const QString& text, bool error);
+  void trayHint(const QString& text);
+  void scrollingText(const QString& text);
+  void playingStateChanged(bool playing);
+  void statusChanged(const QString& status);
+
+private:
+  friend class ConnectionWorker;
+
+  // Reports of the connection thread, each tagged with its attempt.
+  bool current(int polaczenie) const { return polaczenie == m_polaczenie && !m_zakonczony; }
+  void lookUp(int polaczenie, const QString& lista);
+  void notifyService();
+  void streamFailed(int polaczenie, audio::StreamHandle kanal, int kod);
+  void streamReady(int polaczenie, audio::StreamHandle kanal, std::shared_ptr<TitleReader> tytul);
+
+  void startThread(const QString& lista, const QString& adres);
+  void startWorker(std::function<void(class ConnectionWorker&)> body, const QString& adres);
+  void sciezkaStatusu(const QByteArray& status);
+  void niepodlaczony(const QString& dymek);
+  void zatrzymaj();
+  void attemptOver();
+  void checkStream();
+  void streamLost();
+  void retry();
+  bool dymkiInformacyjne() const;
+  audio::NetConfig netConfig() const;
+  int setting(const char* nazwa, int domyslna) const;
+
+  std::shared_ptr<audio::Engine> m_engine;
+  PlaybackTexts m_teksty;
+  PlaybackTiming m_czasy;
+  std::function<bool()> m_polaczenieInternetowe;
+  std::shared_ptr<ConnectionRelay<PlaybackController>> m_relay;
+  std::shared_ptr<std::atomic<bool>> m_przerwij;  // the running worker's stop flag; set on main
+  ConnectionThread m_watek;
+  StatusLog m_statusy;
+  QTimer m_straznik;  // watches a playing stream
+  QTimer m_pauza;     // the pause before the next reconnection try
+
+  std::atomic<bool> m_odtwarzanie{false};                 // Odtwarzanie; written on main
+  std::atomic<bool> m_watekPolaczenia{false};             // WatekPolaczenia; written on main
+  std::atomic<audio::StreamHandle> m_kanalStrumienia{0};  // KanalStrumienia; written on main
+  QString m_adresStrumienia;  // AdresStrumienia; main only, workers get copies
+  QString m_biezacyStatus;    // BiezacyStatus
+  int m_sekundySluchania = 0; // SekundySluchania
+  int m_polaczenie = 0;       // number of the current attempt; older reports are dropped
+  int m_ponowienie = 0;       // reconnection try under way (1..), 0 when none
+  int m_ostatniBlad = 0;      // error code of the last failed reconnection try
+  int m_zastojMs = 0;         // how long the playing stream has been stalled
+  bool m_zakonczony = false;
+};
