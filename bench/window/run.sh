@@ -40,19 +40,23 @@ switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null |
     awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}'
 }
+# Context switches of the main thread alone: its timers and events.
+main_switches() {
+  awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/task/$1/status"
+}
 percent() { awk -v t="$1" -v s="$seconds" -v k="$tick" 'BEGIN {printf "%.2f", 100 * t / k / s}'; }
 rate() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.1f", n / s}'; }
 
 # measure NAME: one phase, eterofon and (while it plays) mpv side by side.
 measure() {
-  local name=$1 a0 m0=0 w0 a1 m1=0 w1 peer="—"
-  a0=$(cpu "$app"); w0=$(switches "$app")
+  local name=$1 a0 m0=0 w0 t0 a1 m1=0 w1 t1 peer="—"
+  a0=$(cpu "$app"); w0=$(switches "$app"); t0=$(main_switches "$app")
   [[ $mpv -gt 0 ]] && m0=$(cpu "$mpv")
   sleep "$seconds"
-  a1=$(cpu "$app"); w1=$(switches "$app")
+  a1=$(cpu "$app"); w1=$(switches "$app"); t1=$(main_switches "$app")
   [[ $mpv -gt 0 ]] && m1=$(cpu "$mpv") && peer="$(percent $((m1 - m0))) %"
-  printf '| %s | %s %% | %s | %s |\n' "$name" "$(percent $((a1 - a0)))" "$peer" \
-    "$(rate $((w1 - w0)))"
+  printf '| %s | %s %% | %s | %s | %s |\n' "$name" "$(percent $((a1 - a0)))" "$peer" \
+    "$(rate $((w1 - w0)))" "$(rate $((t1 - t0)))"
 }
 
 tray_icon() {
@@ -69,7 +73,7 @@ click_tray() {
 }
 
 mkdir -p "$home/config"
-printf '[General]\nPokazujDymki=0\n' >"$home/config/Eterofon.conf"
+printf '[General]\nPokazujDymki=0\nUrlStrumien=http://127.0.0.1:%s/zefirada.pls\n' "$port" >"$home/config/Eterofon.conf"
 HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home TMPDIR=$home \
   "$build/bin/eterofon" >"$home/eterofon.log" 2>&1 &
 app=$!
@@ -81,8 +85,13 @@ mpv=$!
 
 echo "Phases of $seconds s; CPU is per cent of one core; wakeups are eterofon's context switches per second."
 echo
-echo '| eterofon | eterofon CPU | mpv --no-video CPU | eterofon wakeups/s |'
-echo '|---|---|---|---|'
+echo '| eterofon | eterofon CPU | mpv --no-video CPU | eterofon wakeups/s, all threads | main thread |'
+echo '|---|---|---|---|---|'
+click_tray "$icon" 1          # single click: show the window, stopped
+sleep 2
+measure "stopped, window shown"
+click_tray "$icon" 1          # hide
+sleep 1
 click_tray "$icon" 2          # double click: start playback
 sleep 8                       # connect and buffer
 click_tray "$icon" 1          # single click: show the window

@@ -90,6 +90,7 @@ void MainView::buildPanel() {
   VisImage = new ImageBox(TloPanel);
   VisImage->setGeometry(10, 10, 308, 26);
   VisImage->picture().fill(Qt::black);
+  VisImage->setAttribute(Qt::WA_OpaquePaintEvent);  // each frame covers it whole
   StatusLabel = label(TloPanel, QRect(52, 41, 50, 11), QStringLiteral("Zatrzymany"));
   HotKeyLabel = label(TloPanel, QRect(190, 41, 126, 11), QStringLiteral("Gorący klawisz: Ctrl+Alt+F12"));
   OrzelekImage = new ImageBox(TloPanel);

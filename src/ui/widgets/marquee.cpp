@@ -19,7 +19,7 @@ void Marquee::setText(const QString& text) {
     return;
   }
   m_text = text;
-  m_textWidth = fontMetrics().horizontalAdvance(m_text);
+  renderText();
   m_offset = 0;
   m_movedMs = 0;
   m_clock.restart();
@@ -48,8 +48,8 @@ void Marquee::hideEvent(QHideEvent* event) {
 
 void Marquee::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::FontChange) {
-    m_textWidth = fontMetrics().horizontalAdvance(m_text);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+    renderText();
   }
 }
 
@@ -76,6 +76,25 @@ void Marquee::step() {
   }
 }
 
+void Marquee::renderText() {
+  m_textWidth = fontMetrics().horizontalAdvance(m_text);
+  const qreal ratio = devicePixelRatioF();
+  m_rendered = QPixmap(QSize(qMax(1, m_textWidth + 1), qMax(1, height())) * ratio);
+  m_rendered.setDevicePixelRatio(ratio);
+  m_rendered.fill(Qt::transparent);
+  QPainter painter(&m_rendered);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setFont(font());
+  painter.drawText(QRect(0, 0, m_textWidth + 1, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+  update();
+}
+
+void Marquee::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  renderText();
+}
+
 int Marquee::loopLength() const {
   return qMax(1, qMax(m_textWidth, width()) + Gap);
 }
@@ -84,12 +103,8 @@ int Marquee::loopLength() const {
 // one loop behind, so the line never runs empty.
 void Marquee::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.setFont(font());
   const int loop = loopLength();
-  const QRect area = rect();
-  for (int x = -m_offset; x < area.width(); x += loop) {
-    painter.drawText(QRect(x, 0, m_textWidth + 1, area.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+  for (int x = -m_offset; x < width(); x += loop) {
+    painter.drawPixmap(x, 0, m_rendered);
   }
 }

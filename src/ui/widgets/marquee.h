@@ -5,6 +5,7 @@
 // active and visible.
 
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,13 +35,16 @@ protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void updateTimer();
+  void renderText();
   void step();
   int loopLength() const;
 
   QString m_text;
+  QPixmap m_rendered;      // the text drawn once; each step only copies it
   int m_textWidth = 0;
   int m_stepMs = 25;
   bool m_active = true;

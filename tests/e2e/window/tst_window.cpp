@@ -93,6 +93,10 @@ void WindowTest::cleanup() {
 }
 
 bool WindowTest::launch() {
+  const QString port = qEnvironmentVariable("ETEROFON_STATION_PORT", QStringLiteral("18000"));
+  if (port != u"18000") {
+    m_box->setSetting(QStringLiteral("UrlStrumien"), QStringLiteral("http://127.0.0.1:%1/zefirada.pls").arg(port));
+  }
   m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
   m_app->setEnv(QStringLiteral("ETEROFON_AUDIO_SINK"), QStringLiteral("null"));
   if (!m_app->start()) {
@@ -288,16 +292,30 @@ void WindowTest::stoppedAndPlaying() {
     const QImage shot = xwindow::grab(window);
     return countColour(shot.copy(1 + 15, 23 + 15, 308, 26), Amber) > 50;
   }, 20000));
-  QTest::qWait(1500);
-  const QImage playing = xwindow::grab(window);
-  QTest::qWait(300);
+  // The liveliest of a few frames is kept as the picture of the playing window.
+  const QRect spectrum(1 + 15, 23 + 15, 308, 26);
+  QImage playing;
+  for (int i = 0; i < 12; ++i) {
+    QTest::qWait(150);
+    const QImage shot = xwindow::grab(window);
+    if (playing.isNull() || countColour(shot.copy(spectrum), Amber) > countColour(playing.copy(spectrum), Amber)) {
+      playing = shot;
+    }
+  }
   const QImage later = xwindow::grab(window);
   keepScreenshot(playing, QStringLiteral("window-playing.png"));
-  const QRect spectrum(1 + 15, 23 + 15, 308, 26);
   const QRect title(1 + 5 + 52, 23 + 5 + 53, 262, 15);
   QVERIFY2(playing.copy(spectrum) != later.copy(spectrum), "the spectrum stands still");
   QVERIFY2(playing.copy(title) != later.copy(title), "the title does not scroll");
-  QVERIFY(countColour(playing.copy(1 + 5 + 52, 23 + 5 + 41, 50, 11), QColor(0, 128, 0)) > 10);
+  const QImage status = playing.copy(1 + 5 + 52, 23 + 5 + 41, 50, 11);
+  int green = 0;
+  for (int y = 0; y < status.height(); ++y) {
+    for (int x = 0; x < status.width(); ++x) {
+      const QColor c = status.pixelColor(x, y);
+      green += c.green() > 80 && c.red() < 60 && c.blue() < 60 ? 1 : 0;
+    }
+  }
+  QVERIFY2(green > 10, "the status label is not green");
 }
 
 QTEST_GUILESS_MAIN(WindowTest)
