@@ -7,8 +7,10 @@
 
 #include "e2e.h"
 #include "icyserver.h"
+#include "xwindow.h"
 #include "tinyhttpserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTime>
 #include <QProcess>
@@ -362,6 +364,50 @@ private Q_SLOTS:
     manager.waitForFinished();
     bus.terminate();
     bus.waitForFinished();
+  }
+
+  // The slider, moved with the wheel over the shown window, sets the playing
+  // stream's volume and stores it.
+  void sliderSetsVolume() {
+    useOwnRadio();
+    m_box->setSetting("PoziomGlosnosci", 100);
+    m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
+    QVERIFY(m_app->start());
+    QString window, tray;
+    QVERIFY(QTest::qWaitFor([&] {
+      window = xwindow::mainWindow(m_app->pid());
+      tray = xwindow::trayIcon(m_app->pid());
+      return !window.isEmpty() && !tray.isEmpty();
+    }, 10000));
+    hotKey();
+    QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 1; }, 10000));
+    QVERIFY(heard());
+    const double loud = soundLevel();
+    xwindow::click(xwindow::geometry(tray).center());
+    QVERIFY(QTest::qWaitFor([&] { return xwindow::isViewable(window); }, 5000));
+    const QRect at = xwindow::geometry(window);
+    xwindow::wheel(at.topLeft() + QPoint(200, 50), false, 15);
+    QVERIFY(QTest::qWaitFor([&] { return m_box->setting("PoziomGlosnosci") == "25"; }, 5000));
+    QTest::qWait(300);
+    const double quiet = soundLevel();
+    QVERIFY2(quiet > loud * 0.15 && quiet < loud * 0.35, qPrintable(QStringLiteral("%1 %2").arg(loud).arg(quiet)));
+  }
+
+  // Quitting while the player waits for a server that never answers: the
+  // program ends at once, saving as usual.
+  void quitWhileConnecting() {
+    m_icy->setMode(IcyServer::Mode::Silent);
+    useOwnRadio();
+    QVERIFY(startProgram());
+    hotKey();
+    QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 1; }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(m_app->terminate(5000));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_app->exitCode(), 0);
+    QCOMPARE(m_box->setting("CzasSluchania"), QStringLiteral("0"));
   }
 
   // The stored volume is heard, and a new connection starts at it.
