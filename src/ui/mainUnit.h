@@ -21,9 +21,12 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class GlobalHotKey;
+class PlaybackController;
+namespace audio { class Engine; }
 class MainView;
 class TSpectrum;
 class TrayMenu;
@@ -93,6 +96,10 @@ public:
   QTimer RegulatorTimer;  // the single-click delay on the tray icon
   QTimer SchowajTimer;    // hides a balloon after SekundyPodpowiedzi
   QTimer VisTimer;        // the spectrum, only while playing and shown
+  QTimer SluchanieTimer;  // the listening time, every second
+
+  // The player (mainPlayback.cpp); created with the first InicjujDzwiek.
+  PlaybackController* Odtwarzacz() const { return m_odtwarzacz; }
 
 protected:
   // FormCloseQuery: hides unless Zamykanie is set; then saves and quits.
@@ -138,6 +145,8 @@ private:
   void UstawTimery();
 
   // mainPlayback.cpp
+  void UtworzOdtwarzacz();
+  void SluchanieTimerTimer();
   void UtworzWidmo();
   // What the window reads from the player.
   bool OdtwarzanieWlaczone() const;                          // Odtwarzanie
@@ -157,6 +166,8 @@ private:
   TrayMenu* MainMenu = nullptr;
   zasobnik::TrayIcon* CoolTrayIcon = nullptr;
   TSpectrum* Widmo = nullptr;
+  std::shared_ptr<audio::Engine> m_silnik;       // shared with the connection thread
+  PlaybackController* m_odtwarzacz = nullptr;    // child of the window
   bool m_utworzona = false;  // FormCreate has run to its end
 };
 

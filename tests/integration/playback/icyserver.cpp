@@ -8,7 +8,6 @@ namespace {
 
 constexpr qint64 kMetaInt = 8192;
 constexpr qint64 kBytesPerSecond = 128000 / 8;
-constexpr qint64 kBurstBytes = 4 * kBytesPerSecond;
 
 qint64 nowMs() {
   return QDateTime::currentMSecsSinceEpoch();
@@ -84,7 +83,7 @@ void IcyServer::feed(Listener& l, qint64 elapsedMs) {
   }
   if (m_mode == Mode::StallAfter && elapsedMs >= m_afterMs)
     return;
-  const qint64 due = kBurstBytes + elapsedMs * kBytesPerSecond / 1000;
+  const qint64 due = (m_burstMs + elapsedMs) * kBytesPerSecond / 1000;
   QByteArray out;
   while (l.sent < due && !m_audio.isEmpty()) {
     const qint64 n = std::min({l.untilMeta, due - l.sent, qint64(m_audio.size()) - l.filePos});

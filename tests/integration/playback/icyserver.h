@@ -32,6 +32,8 @@ public:
   void setTitle(const QByteArray& raw) { m_title = raw; }
   void setName(const QByteArray& name) { m_name = name; }
   void setStatusLine(const QByteArray& line) { m_statusLine = line; }
+  // Audio sent at once to a new listener, in milliseconds of sound.
+  void setBurstMs(int ms) { m_burstMs = ms; }
   // Down: the port refuses connections and open ones are closed.
   void setDown(bool down);
   int connections() const { return m_connections; }
@@ -62,4 +64,5 @@ private:
   QByteArray m_name = "Zefirada Test";
   QByteArray m_statusLine = "ICY 200 OK";
   int m_connections = 0;
+  int m_burstMs = 4000;
 };

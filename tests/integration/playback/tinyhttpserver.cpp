@@ -1,6 +1,8 @@
 #include "tinyhttpserver.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -53,6 +55,10 @@ void TinyHttpServer::answer(QTcpSocket* socket, const Request& request) {
   head += "Content-Type: " + route.contentType + "\r\n";
   head += "Content-Length: " + QByteArray::number(length) + "\r\n";
   head += "Connection: close\r\n" + route.extraHeaders + "\r\n";
-  socket->write(head + route.body);
-  socket->disconnectFromHost();
+  QTimer::singleShot(route.delayMs, socket, [socket = QPointer<QTcpSocket>(socket), answer = head + route.body] {
+    if (!socket)
+      return;
+    socket->write(answer);
+    socket->disconnectFromHost();
+  });
 }
