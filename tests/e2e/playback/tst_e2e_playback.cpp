@@ -10,7 +10,9 @@
 #include "xwindow.h"
 #include "tinyhttpserver.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTime>
 #include <QProcess>
@@ -214,6 +216,8 @@ private Q_SLOTS:
     QCOMPARE(bodies(log), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
     QCOMPARE(log.notifications().value(0).summary, kNazwa);
     QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)"));
+    QElapsedTimer playing;
+    playing.start();
     const qsizetype lookup = m_tray->find(kNazwa + " [pobieram informacje o strumieniu...]");
     const qsizetype buffering = m_tray->find(kNazwa + " [buforowanie: ");
     const qsizetype title = m_tray->find(kNazwa + " (odtwarzanie: Test - Tytuł)");
@@ -231,16 +235,21 @@ private Q_SLOTS:
     hotKey();
     QVERIFY(waitForBody(log, "Zatrzymano odtwarzanie"));
     QVERIFY(m_tray->waitForHint(kNazwa + " (zatrzymany)"));
+    qint64 playedMs = playing.elapsed();
     QTest::qWait(300);
     QVERIFY(soundLevel() < 50);
+    QTest::qWait(3000);  // stopped: the listening time stands still
 
     hotKey();
-    QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: Za)") || m_tray->waitForHint(kNazwa + " (odtwarzanie: )"));
+    QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: )"));
+    playing.restart();
     QVERIFY(heard());
     QCOMPARE(m_web->count("/lista.pls"), 1);
 
+    playedMs += playing.elapsed();
     QVERIFY(m_app->terminate());
-    QVERIFY(m_box->setting("CzasSluchania").toInt() >= 3);
+    const int seconds = m_box->setting("CzasSluchania").toInt();
+    QVERIFY2(qAbs(seconds * 1000 - playedMs) <= 2500, qPrintable(QStringLiteral("%1 s, %2 ms").arg(seconds).arg(playedMs)));
     const QByteArray written = read(logFile);
     QVERIFY2(written.startsWith("=== START ===\r\n"), written.constData());
     QVERIFY(written.contains(": Zefirada Test\r\n"));
@@ -391,6 +400,25 @@ private Q_SLOTS:
     QTest::qWait(300);
     const double quiet = soundLevel();
     QVERIFY2(quiet > loud * 0.15 && quiet < loud * 0.35, qPrintable(QStringLiteral("%1 %2").arg(loud).arg(quiet)));
+  }
+
+  // "&Kopiuj status do schowka" from the tray menu puts the current title on
+  // the clipboard.
+  void copyStatus() {
+    useOwnRadio();
+    m_icy->setTitle("Łódź; kopia – Źródło");
+    m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
+    QVERIFY(m_app->start());
+    QString tray;
+    QVERIFY(QTest::qWaitFor([&] { return !(tray = xwindow::trayIcon(m_app->pid())).isEmpty(); }, 10000));
+    e2e::NotifyLog log;
+    hotKey();
+    QVERIFY(waitForBody(log, "Łódź; kopia – Źródło"));
+    xwindow::click(xwindow::geometry(tray).center(), 3);
+    QVERIFY(QTest::qWaitFor([&] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000));
+    QTest::qWait(300);
+    xwindow::key("k");
+    QVERIFY(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "Łódź; kopia – Źródło"; }, 5000));
   }
 
   // Quitting while the player waits for a server that never answers: the
