@@ -2,6 +2,7 @@
 // place, counters. Runs without a display (offscreen platform).
 
 #include "mainUnit.h"
+#include "ui/widgets/mainview.h"
 #include "parametry.h"
 #include "rejestr.h"
 
@@ -70,10 +71,12 @@ private Q_SLOTS:
     QCOMPARE(forma.RssTimer.interval(), 300000);
     QVERIFY(forma.UchwytOknaGlownego != 0);
     QCOMPARE(forma.windowTitle(), QStringLiteral("Eterofon"));
-    QCOMPARE(forma.size(), QSize(339, 156));
+    // The 339 x 156 client area inside the skin's frame and title bar.
+    QCOMPARE(forma.Widok()->client->size(), QSize(339, 156));
+    QCOMPARE(forma.size(), QSize(341, 180));
     const QRect obszar = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(forma.pos(), QPoint(obszar.x() + obszar.width() - 339 - 30,
-                                 obszar.y() + obszar.height() - 156 - 30));
+    QCOMPARE(forma.pos(), QPoint(obszar.x() + obszar.width() - 341 - 30,
+                                 obszar.y() + obszar.height() - 180 - 30));
     QVERIFY(forma.NapisDomyslny.startsWith(Stale().NazwaProgramu) ||
             forma.NapisDomyslny == Stale().NapisSpecjalny);
     QVERIFY(forma.AgentSieciowy.endsWith(QStringLiteral(" (+") + Stale().AdresStronyProgramu + u')'));
