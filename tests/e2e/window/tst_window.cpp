@@ -144,6 +144,14 @@ void WindowTest::trayRightClickOpensTheMenu() {
   QVERIFY(hidden());  // a right click neither shows nor hides
   xwindow::key(QStringLiteral("Escape"));
   QVERIFY(e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 0; }, 5000));
+
+  // "&Zakończ" by its letter: a real exit that saves.
+  xwindow::click(xwindow::geometry(m_tray).center(), 3);
+  QVERIFY(e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000));
+  xwindow::key(QStringLiteral("z"));
+  QVERIFY(m_app->waitForExit(10000));
+  QCOMPARE(m_app->exitCode(), 0);
+  QCOMPARE(m_box->setting(QStringLiteral("CzasSluchania")), QStringLiteral("0"));
 }
 
 void WindowTest::escapeAndTheCloseButtonHide() {
