@@ -114,6 +114,7 @@ void MainView::buildPanel() {
   ScrollingText->setGeometry(52, 53, 262, 15);
   ScrollingText->setFont(tahoma(9, true));
   paint(ScrollingText, QPalette::WindowText, Silver);
+  paint(ScrollingText, QPalette::Window, Qt::black);
 }
 
 void MainView::setSkin(const skory::Skin& skin) {

@@ -11,7 +11,9 @@ Marquee::Marquee(QWidget* parent) : QWidget(parent) {
   m_timer.setTimerType(Qt::PreciseTimer);
   m_timer.setInterval(m_stepMs);
   connect(&m_timer, &QTimer::timeout, this, &Marquee::step);
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // It paints its own background, so the panel beneath is not repainted at
+  // every step.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void Marquee::setText(const QString& text) {
@@ -103,6 +105,7 @@ int Marquee::loopLength() const {
 // one loop behind, so the line never runs empty.
 void Marquee::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
   const int loop = loopLength();
   for (int x = -m_offset; x < width(); x += loop) {
     painter.drawPixmap(x, 0, m_rendered);
