@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTest>
 
+#include "engine.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -40,6 +42,13 @@ private:
   QProcess m_process;
   int m_port = 0;
 };
+
+// Whether the stream's buffer is filled above `percent`, as the player waits
+// for it before playing.
+inline bool bufferAbove(const audio::Engine& engine, audio::StreamHandle h, int percent) {
+  const audio::BufferFill f = engine.bufferFill(h);
+  return f.end > 0 && (f.downloaded - f.consumed) * 100 / f.end > percent;
+}
 
 // Left channel of a 16-bit stereo WAV, as floats; empty when unreadable.
 inline std::vector<float> readWavLeft(const QString& path) {

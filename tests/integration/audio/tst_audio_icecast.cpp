@@ -44,10 +44,7 @@ void TestAudioIcecast::playsWithHeadersAndSound() {
   QVERIFY2(headers.filter(QRegularExpression(QStringLiteral("^icy-(name|br):"))).size() == 2,
            qPrintable(headers.join(QLatin1Char('|'))));
   QVERIFY(headers.first().startsWith(QLatin1String("icy-")));
-  QTRY_VERIFY_WITH_TIMEOUT([&] {
-    const audio::BufferFill f = engine.bufferFill(h);
-    return f.end > 0 && (f.downloaded - f.consumed) * 100 / f.end > 75;
-  }(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(bufferAbove(engine, h, 75), 10000);
   QVERIFY(engine.play(h));
   QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(h), 2000);
   QTest::qWait(2000);

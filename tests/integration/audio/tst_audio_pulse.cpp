@@ -111,10 +111,7 @@ void TestAudioPulse::soundArrivesOnTheSink() {
   QVERIFY(h != 0);
   // Start the way the player does, with the buffer filled: started on an
   // empty buffer, a busy machine can underrun and report a stall.
-  QTRY_VERIFY_WITH_TIMEOUT([&] {
-    const audio::BufferFill f = engine.bufferFill(h);
-    return f.end > 0 && (f.downloaded - f.consumed) * 100 / f.end > 75;
-  }(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(bufferAbove(engine, h, 75), 10000);
   QVERIFY(engine.play(h));
   QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(h), 2000);
   QTest::qWait(1500);
