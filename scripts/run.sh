@@ -8,7 +8,14 @@ cd "$top"
 ./scripts/deps.sh
 ./scripts/build.sh
 
-export ETEROFON_STATION_DIR=${ETEROFON_STATION_DIR:-${XDG_RUNTIME_DIR:-/tmp}/eterofon-station}
+# As root, Icecast runs as the icecast2 user, which cannot enter a private
+# runtime folder: its files then go to /tmp.
+if [[ $(id -u) -eq 0 ]]; then
+  default_station_dir=/tmp/eterofon-station
+else
+  default_station_dir=${XDG_RUNTIME_DIR:-/tmp}/eterofon-station
+fi
+export ETEROFON_STATION_DIR=${ETEROFON_STATION_DIR:-$default_station_dir}
 station_started=0
 if [[ -x station/station.sh ]]; then
   station/station.sh start && station_started=1
@@ -16,4 +23,14 @@ fi
 stop_station() { [[ $station_started -eq 1 ]] && station/station.sh stop || true; }
 trap stop_station EXIT
 
-"${ETEROFON_BUILD_DIR:-$top/build}/bin/eterofon" "$@"
+# The program runs as a child so that a TERM or HUP sent to this script
+# reaches it too (it saves and quits), and the station is stopped after it.
+"${ETEROFON_BUILD_DIR:-$top/build}/bin/eterofon" "$@" &
+program=$!
+trap 'kill -TERM "$program" 2>/dev/null || true' INT TERM HUP
+status=0
+while kill -0 "$program" 2>/dev/null; do
+  status=0
+  wait "$program" || status=$?
+done
+exit "$status"
