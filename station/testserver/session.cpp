@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <algorithm>
+
 #include <QRandomGenerator>
 #include <QTcpSocket>
 
@@ -119,7 +121,10 @@ void Session::tick() {
     m_socket->abort();
     return;
   }
-  sendAudio(kBytesPerTick);
+  // Paced by the clock, not by the count of ticks: on a busy machine ticks
+  // come late, and the stream must not fall behind real time because of it.
+  const qint64 due = kBurstBytes + m_clock.elapsed() * kBytesPerTick / kTickMs;
+  sendAudio(std::max<qint64>(0, due - m_sentAudio));
 }
 
 void Session::start(const QString& scenario) {
@@ -152,6 +157,7 @@ void Session::start(const QString& scenario) {
     startAudio(scenario == QLatin1String("icy") ? "ICY 200 OK" : "HTTP/1.0 200 OK",
                scenario == QLatin1String("meta4080") ? 16000 : 8192);
     sendAudio(kBurstBytes);
+    m_clock.start();
     m_timer.start(kTickMs);
   } else {
     reply("404 Not Found", "text/html", kHtml);

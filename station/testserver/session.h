@@ -3,6 +3,7 @@
 // scenario named by the path (or the server's default) on its socket.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -36,4 +37,5 @@ private:
   qint64 m_sentAudio = 0;
   int m_block = 0;
   QTimer m_timer;
+  QElapsedTimer m_clock;  // since the burst; paces the audio
 };

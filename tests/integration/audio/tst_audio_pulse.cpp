@@ -104,9 +104,6 @@ void TestAudioPulse::soundArrivesOnTheSink() {
 
   audio::Engine engine;
   QVERIFY(engine.init());
-  audio::NetConfig config;
-  config.bufferMs = 1000;
-  engine.setNetConfig(config);
   const StreamHandle h = engine.openUrl(m_streams.url(QStringLiteral("sine")));
   QVERIFY(h != 0);
   // Start the way the player does, with the buffer filled: started on an
@@ -134,7 +131,16 @@ void TestAudioPulse::soundArrivesOnTheSink() {
   const auto first = std::find_if(left.begin(), left.end(), [](float s) { return std::abs(s) > 0.1f; });
   QVERIFY2(first != left.end(), "nothing arrived on the sink's monitor");
   const std::vector<float> sound(first + 4410, first + std::min<std::ptrdiff_t>(left.end() - first, 44100));
-  QVERIFY(rms(sound) > 0.15f);
+  {
+    // On failure, the loudness of each 0.1 s shows where the sound went.
+    QString profile = QStringLiteral("rms of each 0.1 s:");
+    for (std::size_t k = 0; k + 4410 <= sound.size(); k += 4410) {
+      const std::vector<float> part(sound.begin() + static_cast<std::ptrdiff_t>(k),
+                                    sound.begin() + static_cast<std::ptrdiff_t>(k + 4410));
+      profile += QStringLiteral(" %1").arg(rms(part), 0, 'f', 2);
+    }
+    QVERIFY2(rms(sound) > 0.15f, qPrintable(profile));
+  }
   QVERIFY2(std::abs(zeroCrossingFrequency(sound) - 1000.0) < 5.0,
            qPrintable(QString::number(zeroCrossingFrequency(sound))));
 }
