@@ -26,20 +26,16 @@ trap cleanup EXIT
 # notification daemon and a PulseAudio null sink. Its env file exports
 # DISPLAY, DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER and the capture files.
 export ETEROFON_TESTDESK_DIR=$run_dir/desk
-if [[ -x scripts/testdesk.sh ]]; then
-  scripts/testdesk.sh start
-  touch "$run_dir/desk.started"
-  # shellcheck disable=SC1091
-  source "$ETEROFON_TESTDESK_DIR/env"
-fi
+scripts/testdesk.sh start
+touch "$run_dir/desk.started"
+# shellcheck disable=SC1091
+source "$ETEROFON_TESTDESK_DIR/env"
 
 # The demo station on loopback, which the program's defaults point at.
 export ETEROFON_STATION_PORT=${ETEROFON_STATION_PORT:-18000}
 export ETEROFON_STATION_DIR=$run_dir/station
-if [[ -x station/station.sh ]]; then
-  station/station.sh start
-  touch "$run_dir/station.started"
-fi
+station/station.sh start
+touch "$run_dir/station.started"
 
 cd "$build"
 ctest --output-on-failure --timeout 600 "$@"
