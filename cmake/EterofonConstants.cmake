@@ -9,23 +9,27 @@ set(ETEROFON_CONSTANT_NAMES
   AdresStronyProgramu AdresStronyRadia AdresCzatu AdresRss AdresRamowki
   WersjaRamowki PlikInstalatora AdresSkype AdresFacebook NapisSpecjalny)
 
+# The station the default addresses point at (the demo station of station/).
+set(ETEROFON_STATION_URL "http://127.0.0.1:18000" CACHE STRING
+  "Base address of the station that the default addresses point at")
+
 set(ETEROFON_NazwaProgramu "Eterofon" CACHE STRING "Display name of the program")
 set(ETEROFON_KluczUstawien "Eterofon" CACHE STRING
   "Settings key path; the settings file is $XDG_CONFIG_HOME/<key>.conf")
-set(ETEROFON_AdresListyOdtwarzania "http://127.0.0.1:18000/zefirada.pls" CACHE STRING
+set(ETEROFON_AdresListyOdtwarzania "${ETEROFON_STATION_URL}/zefirada.pls" CACHE STRING
   "Address of the station's playlist")
-set(ETEROFON_AdresSerwisu "http://127.0.0.1:18000/serwis/" CACHE STRING
+set(ETEROFON_AdresSerwisu "${ETEROFON_STATION_URL}/serwis/" CACHE STRING
   "Base address of the program's service")
 set(ETEROFON_NazwaAgenta "Eterofon" CACHE STRING "Agent name sent with HTTP requests")
-set(ETEROFON_AdresStronyProgramu "http://127.0.0.1:18000/eterofon.html" CACHE STRING
+set(ETEROFON_AdresStronyProgramu "${ETEROFON_STATION_URL}/eterofon.html" CACHE STRING
   "Address of the program's home page")
-set(ETEROFON_AdresStronyRadia "http://127.0.0.1:18000/index.html" CACHE STRING
+set(ETEROFON_AdresStronyRadia "${ETEROFON_STATION_URL}/index.html" CACHE STRING
   "Address of the station's web page")
-set(ETEROFON_AdresCzatu "http://127.0.0.1:18000/czat.html" CACHE STRING
+set(ETEROFON_AdresCzatu "${ETEROFON_STATION_URL}/czat.html" CACHE STRING
   "Address of the station's chat page")
-set(ETEROFON_AdresRss "http://127.0.0.1:18000/podcast.xml" CACHE STRING
+set(ETEROFON_AdresRss "${ETEROFON_STATION_URL}/podcast.xml" CACHE STRING
   "Address of the podcast feed")
-set(ETEROFON_AdresRamowki "http://127.0.0.1:18000/ramowka.xml" CACHE STRING
+set(ETEROFON_AdresRamowki "${ETEROFON_STATION_URL}/ramowka.xml" CACHE STRING
   "Address of the schedule document")
 set(ETEROFON_WersjaRamowki "1.0" CACHE STRING "Version a schedule document must carry")
 set(ETEROFON_PlikInstalatora "eterofon-instalator.run" CACHE STRING

@@ -1,7 +1,7 @@
 // Plays a stream through the audio engine the way the player does (open,
 // wait for three quarters of the buffer, play) for a number of seconds.
 // Usage: eterofon-enginebench URL SECONDS
-#include "engine.h"
+#include "platform/audio/engine.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,12 +2,12 @@
 // leftover installer removed, then the controller runs hidden in the tray
 // until a real exit.
 
-#include "ExceptLog.h"
-#include "SingleInstance.h"
-#include "TerminationSignals.h"
-#include "mainUnit.h"
-#include "metody.h"
-#include "parametry.h"
+#include "diagnostics/ExceptLog.h"
+#include "platform/instance/SingleInstance.h"
+#include "platform/session/TerminationSignals.h"
+#include "ui/mainUnit.h"
+#include "core/metody.h"
+#include "core/parametry.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "metody.h"
+#include "core/metody.h"
 
-#include "compositor.h"
-#include "folders.h"
-#include "network.h"
-#include "process.h"
-#include "scrambling.h"
-#include "versionnote.h"
+#include "platform/system/compositor.h"
+#include "platform/system/folders.h"
+#include "platform/system/network.h"
+#include "platform/system/process.h"
+#include "core/scrambling.h"
+#include "platform/system/versionnote.h"
 
 #include <QCoreApplication>
 #include <QDir>

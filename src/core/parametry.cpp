@@ -1,7 +1,7 @@
-#include "parametry.h"
+#include "core/parametry.h"
 
-#include "metody.h"
-#include "scrambled_constants.h"
+#include "core/metody.h"
+#include "core/scrambled_constants.h"
 
 #include <cstring>
 

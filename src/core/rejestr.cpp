@@ -1,6 +1,6 @@
-#include "rejestr.h"
+#include "core/rejestr.h"
 
-#include "settingsfile.h"
+#include "platform/settings/settingsfile.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "scrambling.h"
+#include "core/scrambling.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "startup.h"
+#include "core/startup.h"
 
-#include "rejestr.h"
+#include "core/rejestr.h"
 
 #include <QRegularExpression>
 

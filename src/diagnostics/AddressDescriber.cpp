@@ -1,6 +1,6 @@
-#include "AddressDescriber.h"
+#include "diagnostics/AddressDescriber.h"
 
-#include "RecordText.h"
+#include "diagnostics/RecordText.h"
 
 #include <backtrace.h>
 #include <cxxabi.h>

@@ -1,12 +1,12 @@
-#include "ExceptLog.h"
+#include "diagnostics/ExceptLog.h"
 
-#include "AddressDescriber.h"
-#include "ExceptionRecord.h"
-#include "FatalSignals.h"
-#include "LocalTime.h"
-#include "LogWriter.h"
-#include "RecordText.h"
-#include "StackTrace.h"
+#include "diagnostics/AddressDescriber.h"
+#include "diagnostics/ExceptionRecord.h"
+#include "diagnostics/FatalSignals.h"
+#include "diagnostics/LocalTime.h"
+#include "diagnostics/LogWriter.h"
+#include "diagnostics/RecordText.h"
+#include "diagnostics/StackTrace.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>

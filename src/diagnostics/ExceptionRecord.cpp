@@ -1,9 +1,9 @@
-#include "ExceptionRecord.h"
+#include "diagnostics/ExceptionRecord.h"
 
-#include "AddressDescriber.h"
-#include "LocalTime.h"
-#include "RecordText.h"
-#include "StackTrace.h"
+#include "diagnostics/AddressDescriber.h"
+#include "diagnostics/LocalTime.h"
+#include "diagnostics/RecordText.h"
+#include "diagnostics/StackTrace.h"
 
 #include <cxxabi.h>
 

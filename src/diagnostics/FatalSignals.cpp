@@ -1,9 +1,9 @@
-#include "FatalSignals.h"
+#include "diagnostics/FatalSignals.h"
 
-#include "ExceptionRecord.h"
-#include "LogWriter.h"
-#include "RecordText.h"
-#include "StackTrace.h"
+#include "diagnostics/ExceptionRecord.h"
+#include "diagnostics/LogWriter.h"
+#include "diagnostics/RecordText.h"
+#include "diagnostics/StackTrace.h"
 
 #include <atomic>
 #include <csignal>

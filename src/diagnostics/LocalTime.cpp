@@ -1,6 +1,6 @@
-#include "LocalTime.h"
+#include "diagnostics/LocalTime.h"
 
-#include "RecordText.h"
+#include "diagnostics/RecordText.h"
 
 #include <atomic>
 #include <cstdint>

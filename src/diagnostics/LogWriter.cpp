@@ -1,4 +1,4 @@
-#include "LogWriter.h"
+#include "diagnostics/LogWriter.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "RecordText.h"
+#include "diagnostics/RecordText.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "StackTrace.h"
+#include "diagnostics/StackTrace.h"
 
 #include <unwind.h>
 

@@ -1,7 +1,7 @@
-#include "connectionworker.h"
+#include "playback/connectionworker.h"
 
-#include "playbackcontroller.h"
-#include "titlereader.h"
+#include "playback/playbackcontroller.h"
+#include "playback/titlereader.h"
 
 #include <algorithm>
 #include <chrono>

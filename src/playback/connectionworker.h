@@ -5,8 +5,8 @@
 // controller's memory: every report is a copy sent through the relay, tagged
 // with the attempt it belongs to.
 
-#include "connectionrelay.h"
-#include "engine.h"
+#include "playback/connectionrelay.h"
+#include "platform/audio/engine.h"
 
 #include <QString>
 

@@ -2,14 +2,14 @@
 // the reports of the connection thread, the watch over a playing stream and
 // the reconnection when it drops, the volume and the listening time.
 
-#include "playbackcontroller.h"
+#include "playback/playbackcontroller.h"
 
-#include "connectionworker.h"
-#include "downloader.h"
-#include "metody.h"
-#include "rejestr.h"
-#include "streamtext.h"
-#include "titlereader.h"
+#include "playback/connectionworker.h"
+#include "platform/pobieracz/downloader.h"
+#include "core/metody.h"
+#include "core/rejestr.h"
+#include "playback/streamtext.h"
+#include "playback/titlereader.h"
 
 #include <QUrl>
 

@@ -11,10 +11,10 @@
 // thread's body (ConnectionWorker) and the engine's metadata callback, which
 // reach the controller only through the relay (queued copies, in order).
 
-#include "connectionrelay.h"
-#include "connectionthread.h"
-#include "engine.h"
-#include "statuslog.h"
+#include "playback/connectionrelay.h"
+#include "playback/connectionthread.h"
+#include "platform/audio/engine.h"
+#include "playback/statuslog.h"
 
 #include <QByteArray>
 #include <QList>

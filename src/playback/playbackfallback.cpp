@@ -1,10 +1,10 @@
 // The fallback: when the playlist gives no stream address, the address comes
 // from the program's service document.
 
-#include "downloader.h"
-#include "metody.h"
-#include "playbackcontroller.h"
-#include "streamtext.h"
+#include "platform/pobieracz/downloader.h"
+#include "core/metody.h"
+#include "playback/playbackcontroller.h"
+#include "playback/streamtext.h"
 
 #include <QDir>
 #include <QUrl>

@@ -1,8 +1,8 @@
 // What the player shows of the station: progress texts and the status path
 // for the station's name, the bitrate and the titles.
 
-#include "playbackcontroller.h"
-#include "streamtext.h"
+#include "playback/playbackcontroller.h"
+#include "playback/streamtext.h"
 
 void PlaybackController::PokazInformacje(const QString& tekst) {
   Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" [") + tekst + QLatin1Char(']'));

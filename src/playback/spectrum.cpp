@@ -1,4 +1,4 @@
-#include "spectrum.h"
+#include "playback/spectrum.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "statuslog.h"
+#include "playback/statuslog.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "streamtext.h"
+#include "playback/streamtext.h"
 
 #include <QFile>
 #include <QStringDecoder>

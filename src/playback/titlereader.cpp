@@ -1,6 +1,6 @@
-#include "titlereader.h"
+#include "playback/titlereader.h"
 
-#include "streamtext.h"
+#include "playback/streamtext.h"
 
 void TitleReader::OdczytajTytul() {
   const QByteArray block = m_engine.metadata(m_stream);

@@ -4,7 +4,7 @@
 // the connection thread before playback and then on the engine's metadata
 // thread, one at a time or together; the last title is guarded.
 
-#include "engine.h"
+#include "platform/audio/engine.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 // The podcast feed timer.
 
-#include "mainUnit.h"
+#include "ui/mainUnit.h"
 
 void TRegulatorForma::RssTimerTimer()
 {

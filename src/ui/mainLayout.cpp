@@ -2,14 +2,14 @@
 // hiding, dragging, the volume wheel, always-on-top, the Escape key, the
 // skin and the spectrum's timer.
 
-#include "mainUnit.h"
+#include "ui/mainUnit.h"
 
-#include "parametry.h"
+#include "core/parametry.h"
 #include "platform/skory/skinlibrary.h"
 #include "platform/skory/windowframe.h"
 #include "platform/zasobnik/trayicon.h"
 #include "playback/spectrum.h"
-#include "rejestr.h"
+#include "core/rejestr.h"
 #include "ui/widgets/bitmapbutton.h"
 #include "ui/widgets/escapehook.h"
 #include "ui/widgets/imagebox.h"

@@ -1,14 +1,14 @@
 // Playback wiring: the player and its audio engine, the playback toggle, the
 // listening time, the volume slider and the spectrum.
 
-#include "mainUnit.h"
+#include "ui/mainUnit.h"
 
-#include "engine.h"
-#include "metody.h"
-#include "parametry.h"
+#include "platform/audio/engine.h"
+#include "core/metody.h"
+#include "core/parametry.h"
 #include "playback/spectrum.h"
-#include "playbackcontroller.h"
-#include "rejestr.h"
+#include "playback/playbackcontroller.h"
+#include "core/rejestr.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
 // Start-up, closing and shut-down of the controller.
 
-#include "mainUnit.h"
+#include "ui/mainUnit.h"
 
-#include "GlobalHotKey.h"
-#include "TaskbarEntry.h"
-#include "engine.h"
-#include "metody.h"
-#include "parametry.h"
-#include "rejestr.h"
+#include "platform/hotkey/GlobalHotKey.h"
+#include "platform/taskbar/TaskbarEntry.h"
+#include "platform/audio/engine.h"
+#include "core/metody.h"
+#include "core/parametry.h"
+#include "core/rejestr.h"
 
 #include <QApplication>
 #include <QCloseEvent>

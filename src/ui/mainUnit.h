@@ -13,7 +13,7 @@
 //   mainFeeds.cpp     the podcast feed timer
 // Everything here runs on the main thread.
 
-#include "startup.h"
+#include "core/startup.h"
 
 #include <QString>
 #include <QStringList>

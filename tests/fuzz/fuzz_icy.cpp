@@ -1,6 +1,6 @@
 // libFuzzer target for the HTTP/ICY parsing: an answer head followed by a
 // body with interleaved metadata, split into chunks where the input says.
-#include "icyprotocol.h"
+#include "platform/audio/icyprotocol.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@ seconds=${1:-300}
 mkdir -p "$out/corpus"
 cp -n "$top"/tests/fuzz/corpus/* "$out/corpus/" 2>/dev/null || true
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$top/src/platform/audio" \
+  -I"$top/src" -I"$top/src/platform/audio" \
   "$top/tests/fuzz/fuzz_icy.cpp" "$top/src/platform/audio/icyprotocol.cpp" -o "$out/fuzz_icy"
 cd "$out"
 ./fuzz_icy -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus

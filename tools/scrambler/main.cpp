@@ -3,7 +3,7 @@
 //
 //   eterofon_scrambler <input.txt> <output.cpp>
 
-#include "scrambling.h"
+#include "core/scrambling.h"
 
 #include <cstdio>
 #include <fstream>

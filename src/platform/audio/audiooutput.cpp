@@ -1,8 +1,8 @@
-#include "audiooutput.h"
+#include "platform/audio/audiooutput.h"
 
-#include "nulloutput.h"
-#include "pulseoutput.h"
-#include "wavoutput.h"
+#include "platform/audio/nulloutput.h"
+#include "platform/audio/pulseoutput.h"
+#include "platform/audio/wavoutput.h"
 
 #include <cstdlib>
 #include <string>

@@ -2,7 +2,7 @@
 // Where mixed sound goes: 44100 Hz, stereo, interleaved float frames. Used
 // only by the mixer's thread.
 
-#include "engine.h"
+#include "platform/audio/engine.h"
 
 #include <memory>
 

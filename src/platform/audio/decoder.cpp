@@ -1,6 +1,6 @@
-#include "decoder.h"
+#include "platform/audio/decoder.h"
 
-#include "audiooutput.h"
+#include "platform/audio/audiooutput.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,8 +1,8 @@
-#include "engine.h"
+#include "platform/audio/engine.h"
 
-#include "audiooutput.h"
-#include "mixer.h"
-#include "stream.h"
+#include "platform/audio/audiooutput.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/stream.h"
 
 extern "C" {
 #include <libavutil/log.h>

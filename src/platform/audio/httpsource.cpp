@@ -1,4 +1,4 @@
-#include "httpsource.h"
+#include "platform/audio/httpsource.h"
 
 #include <netdb.h>
 #include <poll.h>

@@ -4,8 +4,8 @@
 // with the metadata blocks taken out. Every wait can be cut short at once
 // from another thread by interrupt().
 
-#include "engine.h"
-#include "icyprotocol.h"
+#include "platform/audio/engine.h"
+#include "platform/audio/icyprotocol.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "icyprotocol.h"
+#include "platform/audio/icyprotocol.h"
 
 #include <algorithm>
 #include <cctype>

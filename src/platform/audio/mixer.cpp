@@ -1,6 +1,6 @@
-#include "mixer.h"
+#include "platform/audio/mixer.h"
 
-#include "stream.h"
+#include "platform/audio/stream.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // and writes the mix to the output, which sets the pace. Sleeps while
 // nothing plays.
 
-#include "audiooutput.h"
+#include "platform/audio/audiooutput.h"
 
 #include <atomic>
 #include <condition_variable>

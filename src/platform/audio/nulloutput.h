@@ -1,8 +1,8 @@
 #pragma once
 // Discards the sound at real-time pace (test sink "null").
 
-#include "audiooutput.h"
-#include "pacer.h"
+#include "platform/audio/audiooutput.h"
+#include "platform/audio/pacer.h"
 
 namespace audio {
 

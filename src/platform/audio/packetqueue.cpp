@@ -1,4 +1,4 @@
-#include "packetqueue.h"
+#include "platform/audio/packetqueue.h"
 
 extern "C" {
 #include <libavcodec/packet.h>

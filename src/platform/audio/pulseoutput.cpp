@@ -1,4 +1,4 @@
-#include "pulseoutput.h"
+#include "platform/audio/pulseoutput.h"
 
 #include <pulse/simple.h>
 

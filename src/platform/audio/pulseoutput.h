@@ -1,7 +1,7 @@
 #pragma once
 // PulseAudio playback through the simple API, on the mixer's thread.
 
-#include "audiooutput.h"
+#include "platform/audio/audiooutput.h"
 
 struct pa_simple;
 

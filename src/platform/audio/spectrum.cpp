@@ -1,4 +1,4 @@
-#include "spectrum.h"
+#include "platform/audio/spectrum.h"
 
 #include <fftw3.h>
 

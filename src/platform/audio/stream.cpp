@@ -1,7 +1,7 @@
 // What the caller asks of a stream, and its part of the mix.
-#include "stream.h"
+#include "platform/audio/stream.h"
 
-#include "audiooutput.h"
+#include "platform/audio/audiooutput.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,10 +4,10 @@
 // and adds them to the output. Everything the caller asks is answered from
 // atomics or under a short lock, never by waiting on the network.
 
-#include "decoder.h"
-#include "engine.h"
-#include "packetqueue.h"
-#include "spectrum.h"
+#include "platform/audio/decoder.h"
+#include "platform/audio/engine.h"
+#include "platform/audio/packetqueue.h"
+#include "platform/audio/spectrum.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Opening a stream and its demux thread.
-#include "httpsource.h"
-#include "icyprotocol.h"
-#include "stream.h"
+#include "platform/audio/httpsource.h"
+#include "platform/audio/icyprotocol.h"
+#include "platform/audio/stream.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "wavoutput.h"
+#include "platform/audio/wavoutput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // real-time pace (test sink "wav:/path"). The header is kept valid after
 // every write, so the file can be read while it grows.
 
-#include "audiooutput.h"
-#include "pacer.h"
+#include "platform/audio/audiooutput.h"
+#include "platform/audio/pacer.h"
 
 #include <cstdio>
 #include <string>

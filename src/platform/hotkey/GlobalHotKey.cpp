@@ -1,4 +1,4 @@
-#include "GlobalHotKey.h"
+#include "platform/hotkey/GlobalHotKey.h"
 
 #include <QGuiApplication>
 

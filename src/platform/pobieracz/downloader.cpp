@@ -1,4 +1,4 @@
-#include "downloader.h"
+#include "platform/pobieracz/downloader.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

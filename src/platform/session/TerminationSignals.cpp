@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "platform/session/TerminationSignals.h"
 
 #include <QSocketNotifier>
 

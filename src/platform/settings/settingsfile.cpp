@@ -1,4 +1,4 @@
-#include "settingsfile.h"
+#include "platform/settings/settingsfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "skin.h"
+#include "platform/skory/skin.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "skinlibrary.h"
+#include "platform/skory/skinlibrary.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,7 +11,7 @@
 //
 // Missing keys keep the built-in skin's colours.
 
-#include "skin.h"
+#include "platform/skory/skin.h"
 
 #include <QStringList>
 

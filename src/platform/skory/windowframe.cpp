@@ -1,4 +1,4 @@
-#include "windowframe.h"
+#include "platform/skory/windowframe.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,4 +1,4 @@
-#include "compositor.h"
+#include "platform/system/compositor.h"
 
 #include <QGuiApplication>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "network.h"
+#include "platform/system/network.h"
 
 #include <QCoreApplication>
 #include <QNetworkInformation>

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "platform/system/process.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "versionnote.h"
+#include "platform/system/versionnote.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TaskbarEntry.h"
+#include "platform/taskbar/TaskbarEntry.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,6 +1,6 @@
-#include "desktopnotifier.h"
+#include "platform/zasobnik/desktopnotifier.h"
 
-#include "traytexts.h"
+#include "platform/zasobnik/traytexts.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

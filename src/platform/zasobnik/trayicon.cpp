@@ -1,7 +1,7 @@
-#include "trayicon.h"
+#include "platform/zasobnik/trayicon.h"
 
-#include "desktopnotifier.h"
-#include "traytexts.h"
+#include "platform/zasobnik/desktopnotifier.h"
+#include "platform/zasobnik/traytexts.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

@@ -1,4 +1,4 @@
-#include "traytexts.h"
+#include "platform/zasobnik/traytexts.h"
 
 namespace zasobnik {
 

@@ -1,4 +1,4 @@
-#include "bitmapbutton.h"
+#include "ui/widgets/bitmapbutton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

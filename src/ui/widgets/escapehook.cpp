@@ -1,4 +1,4 @@
-#include "escapehook.h"
+#include "ui/widgets/escapehook.h"
 
 #include <QKeyEvent>
 

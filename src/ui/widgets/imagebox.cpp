@@ -1,4 +1,4 @@
-#include "imagebox.h"
+#include "ui/widgets/imagebox.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -1,12 +1,12 @@
-#include "mainview.h"
+#include "ui/widgets/mainview.h"
 
-#include "bitmapbutton.h"
-#include "imagebox.h"
-#include "marquee.h"
-#include "pictures.h"
-#include "titlebar.h"
-#include "titlebutton.h"
-#include "volumeslider.h"
+#include "ui/widgets/bitmapbutton.h"
+#include "ui/widgets/imagebox.h"
+#include "ui/widgets/marquee.h"
+#include "ui/widgets/pictures.h"
+#include "ui/widgets/titlebar.h"
+#include "ui/widgets/titlebutton.h"
+#include "ui/widgets/volumeslider.h"
 
 #include "platform/skory/windowframe.h"
 

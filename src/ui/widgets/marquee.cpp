@@ -1,4 +1,4 @@
-#include "marquee.h"
+#include "ui/widgets/marquee.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shelllinks.h"
+#include "ui/widgets/shelllinks.h"
 
 #include <QDesktopServices>
 #include <QUrl>

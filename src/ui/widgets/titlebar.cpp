@@ -1,7 +1,7 @@
-#include "titlebar.h"
+#include "ui/widgets/titlebar.h"
 
 #include "platform/skory/windowframe.h"
-#include "titlebutton.h"
+#include "ui/widgets/titlebutton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

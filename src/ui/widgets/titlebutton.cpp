@@ -1,4 +1,4 @@
-#include "titlebutton.h"
+#include "ui/widgets/titlebutton.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "traymenu.h"
+#include "ui/widgets/traymenu.h"
 
-#include "pictures.h"
+#include "ui/widgets/pictures.h"
 
 using pictures::MenuPicture;
 

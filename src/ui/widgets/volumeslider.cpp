@@ -1,4 +1,4 @@
-#include "volumeslider.h"
+#include "ui/widgets/volumeslider.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 // and the hot key that cannot be had.
 
 #include "e2e.h"
-#include "parametry.h"
+#include "core/parametry.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QTest>
 
-#include "engine.h"
+#include "platform/audio/engine.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The engine against our scripted server, played through the WAV test sink.
 #include "audiotesthelpers.h"
-#include "engine.h"
+#include "platform/audio/engine.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

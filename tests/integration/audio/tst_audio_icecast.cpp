@@ -1,7 +1,7 @@
 // The engine against the demo station: a real Icecast fed by an encoder.
 // Needs the station running (ETEROFON_STATION_PORT, as scripts/test.sh sets).
 #include "audiotesthelpers.h"
-#include "engine.h"
+#include "platform/audio/engine.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

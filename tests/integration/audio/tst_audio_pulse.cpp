@@ -1,7 +1,7 @@
 // The engine through a real PulseAudio null sink, whose monitor is recorded.
 // Uses the test desktop's PULSE_SERVER when set, else a private daemon.
 #include "audiotesthelpers.h"
-#include "engine.h"
+#include "platform/audio/engine.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The downloader against a real HTTP server on loopback.
 
-#include "downloader.h"
+#include "platform/pobieracz/downloader.h"
 #include "tinyhttpserver.h"
 
 #include <QFile>

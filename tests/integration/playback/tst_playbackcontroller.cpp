@@ -3,10 +3,10 @@
 // server of ours for titles, stalls and drops, and the demo station when it
 // runs. What the listener would see is read from the controller's signals.
 
-#include "downloader.h"
+#include "platform/pobieracz/downloader.h"
 #include "icyserver.h"
-#include "playbackcontroller.h"
-#include "rejestr.h"
+#include "playback/playbackcontroller.h"
+#include "core/rejestr.h"
 #include "tinyhttpserver.h"
 
 #include <QElapsedTimer>

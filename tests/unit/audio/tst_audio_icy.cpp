@@ -1,5 +1,5 @@
 // The pure HTTP/ICY parsing: answer heads and metadata interleaving.
-#include "icyprotocol.h"
+#include "platform/audio/icyprotocol.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The FFT's scale and window: a full-scale sine at a bin centre reads about
 // 0.5 there, and little elsewhere.
-#include "spectrum.h"
+#include "platform/audio/spectrum.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // prints what happened: "<throw|ok> <text read back> <integer read back>".
 // Run as an unprivileged user to see a read-only configuration folder.
 
-#include "rejestr.h"
+#include "core/rejestr.h"
 
 #include <cstdio>
 

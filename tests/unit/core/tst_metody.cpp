@@ -1,7 +1,7 @@
 // The common routines, against real files, processes and an X server.
 
-#include "metody.h"
-#include "scrambling.h"
+#include "core/metody.h"
+#include "core/scrambling.h"
 
 #include <QCoreApplication>
 #include <QDir>

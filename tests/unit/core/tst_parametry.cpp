@@ -1,9 +1,9 @@
 // The constant texts: what the build stores comes back as configured.
 
-#include "metody.h"
-#include "parametry.h"
+#include "core/metody.h"
+#include "core/parametry.h"
 #include "plain_constant_texts.h"
-#include "scrambled_constants.h"
+#include "core/scrambled_constants.h"
 
 #include <QTest>
 #include <cstring>

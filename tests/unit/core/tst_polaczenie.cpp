@@ -1,7 +1,7 @@
 // PolaczenieInternetowe against NetworkManager's D-Bus interface, served on a
 // private bus by a stand-in that speaks the same protocol.
 
-#include "metody.h"
+#include "core/metody.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 // The settings store as the program uses it: defaults, kinds, names without
 // regard to case, hand edits, bad files and failed writes.
 
-#include "rejestr.h"
+#include "core/rejestr.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The hot key against a real X server: the test desktop runs with the
 // server's keys off, so Ctrl+Alt+F12 reaches clients.
 
-#include "GlobalHotKey.h"
+#include "platform/hotkey/GlobalHotKey.h"
 
 #include <QGuiApplication>
 #include <QProcess>

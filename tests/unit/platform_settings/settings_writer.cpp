@@ -3,7 +3,7 @@
 // single repeated letter, and the round number.
 //   eterofon_settings_writer <key path> <text length> <small values>
 
-#include "settingsfile.h"
+#include "platform/settings/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,7 +1,7 @@
 // The settings file on disk: where it lives, atomic writes under a killed
 // writer, and names spelled two ways by hand.
 
-#include "settingsfile.h"
+#include "platform/settings/settingsfile.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // Reading titles, statuses and stream addresses; writing the status log.
 
-#include "statuslog.h"
-#include "streamtext.h"
+#include "playback/statuslog.h"
+#include "playback/streamtext.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The controller's start-up decisions, against the real settings file.
 
-#include "rejestr.h"
-#include "startup.h"
+#include "core/rejestr.h"
+#include "core/startup.h"
 
 #include <QFile>
 #include <QTemporaryDir>

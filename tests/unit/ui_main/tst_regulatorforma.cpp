@@ -1,10 +1,10 @@
 // FormCreate's decisions as the controller applies them: timers, texts,
 // place, counters. Runs without a display (offscreen platform).
 
-#include "mainUnit.h"
+#include "ui/mainUnit.h"
 #include "ui/widgets/mainview.h"
-#include "parametry.h"
-#include "rejestr.h"
+#include "core/parametry.h"
+#include "core/rejestr.h"
 
 #include <QApplication>
 #include <QCloseEvent>
