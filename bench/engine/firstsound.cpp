@@ -17,7 +17,8 @@ int main() {
     for (std::size_t i = 0; i < n && !found; ++i) {
       if (std::abs(buffer[i]) > 327) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+        std::printf("%lld\n", static_cast<long long>(
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
         std::fflush(stdout);
         found = true;
       }

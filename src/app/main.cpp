@@ -2,12 +2,12 @@
 // leftover installer removed, then the controller runs hidden in the tray
 // until a real exit.
 
+#include "core/metody.h"
+#include "core/parametry.h"
 #include "diagnostics/ExceptLog.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
 #include "ui/mainUnit.h"
-#include "core/metody.h"
-#include "core/parametry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,8 +15,7 @@
 
 namespace {
 
-void usunPozostalyInstalator()
-{
+void usunPozostalyInstalator() {
   const QString plik = Stale().PlikInstalatora;
   if (!plik.isEmpty())
     QFile::remove(KatalogTymczasowy() + plik);
@@ -24,8 +23,7 @@ void usunPozostalyInstalator()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   installExceptionLog();
   const SingleInstance kopia(QStringLiteral("Eterofon"));
   if (!kopia.isFirst())

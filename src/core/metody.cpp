@@ -1,10 +1,10 @@
 #include "core/metody.h"
 
+#include "core/scrambling.h"
 #include "platform/system/compositor.h"
 #include "platform/system/folders.h"
 #include "platform/system/network.h"
 #include "platform/system/process.h"
-#include "core/scrambling.h"
 #include "platform/system/versionnote.h"
 
 #include <QCoreApplication>
@@ -43,12 +43,12 @@ bool holdsControlByte(const QByteArray& block) {
 QString SciezkaDzwieku(std::uint8_t rodzaj) {
   const QString folder = QCoreApplication::applicationDirPath();
   switch (rodzaj) {
-    case kDzwiekRss:
-      return folder + QStringLiteral("/nowy_rss.mp3");
-    case kDzwiekNaZywo:
-      return folder + QStringLiteral("/na_zywo.mp3");
-    default:
-      return {};
+  case kDzwiekRss:
+    return folder + QStringLiteral("/nowy_rss.mp3");
+  case kDzwiekNaZywo:
+    return folder + QStringLiteral("/na_zywo.mp3");
+  default:
+    return {};
   }
 }
 
@@ -156,8 +156,8 @@ void ListaKatalogow(const QString& folder, QStringList& lista) {
   if (!dir.exists()) {
     return;
   }
-  lista.append(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                             QDir::Unsorted));
+  lista.append(
+      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted));
 }
 
 QString UruchomICzekaj(const QString& program, const QString& parametry) {

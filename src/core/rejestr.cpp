@@ -10,12 +10,12 @@ namespace {
 // hand-written comma list as QStringList.
 std::optional<QString> asText(const QVariant& value) {
   switch (value.typeId()) {
-    case QMetaType::QString:
-      return value.toString();
-    case QMetaType::QStringList:
-      return value.toStringList().join(u',');
-    default:
-      return std::nullopt;
+  case QMetaType::QString:
+    return value.toString();
+  case QMetaType::QStringList:
+    return value.toStringList().join(u',');
+  default:
+    return std::nullopt;
   }
 }
 

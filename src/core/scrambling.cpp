@@ -41,16 +41,23 @@ char shiftOne(char c, std::size_t indexInGroup, Direction direction) {
 }
 
 int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
   return -1;
 }
 
 }  // namespace
 
-std::string_view alphabet() { return kAlphabet; }
-std::string_view key() { return kKey; }
+std::string_view alphabet() {
+  return kAlphabet;
+}
+std::string_view key() {
+  return kKey;
+}
 
 std::string shiftGroups(std::string_view text, Direction direction) {
   std::string result;

@@ -4,8 +4,7 @@
 
 #include <QRegularExpression>
 
-UstawieniaStartowe CzytajUstawieniaStartowe(const QString& klucz)
-{
+UstawieniaStartowe CzytajUstawieniaStartowe(const QString& klucz) {
   const UstawieniaStartowe d;
   UstawieniaStartowe u;
   auto liczba = [&](const char* nazwa, int domyslna) {
@@ -34,9 +33,8 @@ UstawieniaStartowe CzytajUstawieniaStartowe(const QString& klucz)
   return u;
 }
 
-QPoint PolozenieOkna(const QRect& obszarRoboczy, const QSize& rozmiarOkna,
-                     int zapamietujPozycje, const QString& pozycja)
-{
+QPoint PolozenieOkna(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int zapamietujPozycje,
+                     const QString& pozycja) {
   static const QRegularExpression dwieLiczby(QStringLiteral("^(-?[0-9]{1,10})\\|(-?[0-9]{1,10})$"));
   if (zapamietujPozycje == 1) {
     const QRegularExpressionMatch m = dwieLiczby.match(pozycja);
@@ -52,39 +50,32 @@ QPoint PolozenieOkna(const QRect& obszarRoboczy, const QSize& rozmiarOkna,
           obszarRoboczy.y() + obszarRoboczy.height() - rozmiarOkna.height() - 30};
 }
 
-QString TekstPozycji(const QPoint& polozenie)
-{
+QString TekstPozycji(const QPoint& polozenie) {
   return QStringLiteral("%1|%2").arg(polozenie.x()).arg(polozenie.y());
 }
 
-QString ZlozNapisDomyslny(const QDate& dzisiaj, const QString& nazwaProgramu,
-                          const QString& wersja, const QString& napisSpecjalny)
-{
+QString ZlozNapisDomyslny(const QDate& dzisiaj, const QString& nazwaProgramu, const QString& wersja,
+                          const QString& napisSpecjalny) {
   if (dzisiaj.day() == 25 && dzisiaj.month() == 10)
     return napisSpecjalny;
-  return nazwaProgramu + QLatin1Char(' ') + wersja +
-         QStringLiteral(" — pierwszy odtwarzacz radia Zefirada");
+  return nazwaProgramu + QLatin1Char(' ') + wersja + QStringLiteral(" — pierwszy odtwarzacz radia Zefirada");
 }
 
 QString ZlozAgentSieciowy(const QString& nazwaProgramu, const QString& wersja,
-                          const QString& adresStronyProgramu)
-{
-  return nazwaProgramu + QLatin1Char(' ') + wersja + QStringLiteral(" (+") +
-         adresStronyProgramu + QLatin1Char(')');
+                          const QString& adresStronyProgramu) {
+  return nazwaProgramu + QLatin1Char(' ') + wersja + QStringLiteral(" (+") + adresStronyProgramu +
+         QLatin1Char(')');
 }
 
-QString PrzelacznikWiersza(const QStringList& argumenty)
-{
+QString PrzelacznikWiersza(const QStringList& argumenty) {
   return argumenty.size() > 1 ? argumenty.at(1).toLower() : QString();
 }
 
-int SekundyZMilisekund(int milisekundy)
-{
+int SekundyZMilisekund(int milisekundy) {
   return milisekundy / 1000;
 }
 
-int PodniesLicznikUruchomien(const QString& klucz)
-{
+int PodniesLicznikUruchomien(const QString& klucz) {
   const QString nazwa = QStringLiteral("IloscUruchomien");
   // A 32-bit counter wraps around, as the stored number does.
   const int licznik = static_cast<int>(static_cast<unsigned>(CzytajLiczbe(klucz, nazwa, 0)) + 1u);

@@ -13,13 +13,13 @@
 
 // Every setting that start-up reads, each with its default.
 struct UstawieniaStartowe {
-  QString pozycjaOknaGlownego;       // PozycjaOknaGlownego, ""
-  int zapamietujPozycje = 0;         // ZapamietujPozycje, 0
-  int czasSluchania = 0;             // CzasSluchania, 0 (seconds)
-  int naWierzchu = 0;                // NaWierzchu, 0
-  int zapisujStatusy = 0;            // ZapisujStatusy, 0
-  QString statusyPlik;               // StatusyPlik, ""
-  QString ramowkaHarmonogram;        // RamowkaHarmonogram, ""
+  QString pozycjaOknaGlownego;             // PozycjaOknaGlownego, ""
+  int zapamietujPozycje = 0;               // ZapamietujPozycje, 0
+  int czasSluchania = 0;                   // CzasSluchania, 0 (seconds)
+  int naWierzchu = 0;                      // NaWierzchu, 0
+  int zapisujStatusy = 0;                  // ZapisujStatusy, 0
+  QString statusyPlik;                     // StatusyPlik, ""
+  QString ramowkaHarmonogram;              // RamowkaHarmonogram, ""
   int czasWyswietlaniaPodpowiedzi = 3000;  // ms
   int odtwarzajPrzyUruchamianiu = 0;
   int czasDoRozpoczecia = 2000;      // ms
@@ -27,7 +27,7 @@ struct UstawieniaStartowe {
   int czasAktualizacjiRss = 300000;  // CzasAktualizacjiRSS, ms
   int powiadomieniaNaZywo = 1;
   int czasPowiadomienNaZywo = 120000;  // ms
-  QString skora;                     // Skora, ""
+  QString skora;                       // Skora, ""
   int skoraOdcien = 0;
   int skoraNasycenie = 0;
 };
@@ -38,16 +38,16 @@ UstawieniaStartowe CzytajUstawieniaStartowe(const QString& klucz);
 // The window's top-left corner: the saved "left|top" when zapamietujPozycje
 // is 1 and the text holds two decimal integers around one "|"; otherwise 30
 // pixels in from the lower right corner of the work area.
-QPoint PolozenieOkna(const QRect& obszarRoboczy, const QSize& rozmiarOkna,
-                     int zapamietujPozycje, const QString& pozycja);
+QPoint PolozenieOkna(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int zapamietujPozycje,
+                     const QString& pozycja);
 
 // "left|top", as PozycjaOknaGlownego stores it.
 QString TekstPozycji(const QPoint& polozenie);
 
 // The scrolling text at rest: the special text on 25 October, otherwise the
 // program's name, its version and " — pierwszy odtwarzacz radia Zefirada".
-QString ZlozNapisDomyslny(const QDate& dzisiaj, const QString& nazwaProgramu,
-                          const QString& wersja, const QString& napisSpecjalny);
+QString ZlozNapisDomyslny(const QDate& dzisiaj, const QString& nazwaProgramu, const QString& wersja,
+                          const QString& napisSpecjalny);
 
 // The agent text handed to the audio engine: "name version (+home page)".
 QString ZlozAgentSieciowy(const QString& nazwaProgramu, const QString& wersja,

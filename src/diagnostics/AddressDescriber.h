@@ -13,8 +13,8 @@ class RecordText;
 
 class AddressDescriber {
 public:
-    // Creates the shared state; called once at installation. Before that,
-    // descriptions carry the module and the address only.
-    static void prepare() noexcept;
-    static void describe(std::uintptr_t address, RecordText& text) noexcept;
+  // Creates the shared state; called once at installation. Before that,
+  // descriptions carry the module and the address only.
+  static void prepare() noexcept;
+  static void describe(std::uintptr_t address, RecordText& text) noexcept;
 };

@@ -33,8 +33,9 @@ class StackTrace;
 namespace ExceptionRecord {
 
 // `object` is the thrown object (null when unknown).
-void composeException(RecordText& text, const std::type_info* type, void* object, const StackTrace& stack) noexcept;
+void composeException(RecordText& text, const std::type_info* type, void* object,
+                      const StackTrace& stack) noexcept;
 // Uses no lock and no allocation apart from the symbol look-up.
 void composeSignal(RecordText& text, const siginfo_t& info, const StackTrace& stack) noexcept;
 
-}
+}  // namespace ExceptionRecord

@@ -6,5 +6,5 @@
 
 class FatalSignals {
 public:
-    static void install() noexcept;
+  static void install() noexcept;
 };

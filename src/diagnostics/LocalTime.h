@@ -16,4 +16,4 @@ void appendFromSignal(RecordText& text) noexcept;
 // Remembers the current offset from UTC for appendFromSignal().
 void remember() noexcept;
 
-}
+}  // namespace LocalTime

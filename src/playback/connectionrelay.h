@@ -13,7 +13,8 @@
 template <class Target>
 class ConnectionRelay {
 public:
-  explicit ConnectionRelay(Target* target) : m_target(target) {}
+  explicit ConnectionRelay(Target* target)
+      : m_target(target) {}
 
   // Any thread. `report` is called with the target on the target's thread.
   template <class Report>

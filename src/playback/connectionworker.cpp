@@ -94,5 +94,6 @@ void ConnectionWorker::report(int kod, qint64 liczba, const QByteArray& tekst) {
 
 void ConnectionWorker::fail(audio::StreamHandle kanal, int kod) {
   const int polaczenie = m_job.polaczenie;
-  m_job.relay->post([polaczenie, kanal, kod](PlaybackController& c) { c.streamFailed(polaczenie, kanal, kod); });
+  m_job.relay->post(
+      [polaczenie, kanal, kod](PlaybackController& c) { c.streamFailed(polaczenie, kanal, kod); });
 }

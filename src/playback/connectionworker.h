@@ -5,8 +5,8 @@
 // controller's memory: every report is a copy sent through the relay, tagged
 // with the attempt it belongs to.
 
-#include "playback/connectionrelay.h"
 #include "platform/audio/engine.h"
+#include "playback/connectionrelay.h"
 
 #include <QString>
 
@@ -26,7 +26,8 @@ struct ConnectionJob {
 
 class ConnectionWorker {
 public:
-  explicit ConnectionWorker(ConnectionJob job) : m_job(std::move(job)) {}
+  explicit ConnectionWorker(ConnectionJob job)
+      : m_job(std::move(job)) {}
 
   // With a known address, connects at once; otherwise asks the main thread
   // to look the address up.

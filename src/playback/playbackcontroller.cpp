@@ -4,10 +4,10 @@
 
 #include "playback/playbackcontroller.h"
 
-#include "playback/connectionworker.h"
-#include "platform/pobieracz/downloader.h"
 #include "core/metody.h"
 #include "core/rejestr.h"
+#include "platform/pobieracz/downloader.h"
+#include "playback/connectionworker.h"
 #include "playback/streamtext.h"
 #include "playback/titlereader.h"
 
@@ -38,7 +38,8 @@ bool PlaybackController::dymkiInformacyjne() const {
 }
 
 QString PlaybackController::failureText(int kod) {
-  return QStringLiteral("Nie można otworzyć strumienia (kod błędu: %1)\rSpróbuj ponownie za kilka minut").arg(kod);
+  return QStringLiteral("Nie można otworzyć strumienia (kod błędu: %1)\rSpróbuj ponownie za kilka minut")
+      .arg(kod);
 }
 
 bool PlaybackController::InicjujDzwiek() {
@@ -75,8 +76,8 @@ void PlaybackController::PrzelaczOdtwarzanie() {
   else if (!InicjujDzwiek()) {
     return;
   }
-  UruchomPolaczenie(CzytajTekst(m_teksty.kluczUstawien, QStringLiteral("UrlStrumien"),
-                                m_teksty.adresListyOdtwarzania));
+  UruchomPolaczenie(
+      CzytajTekst(m_teksty.kluczUstawien, QStringLiteral("UrlStrumien"), m_teksty.adresListyOdtwarzania));
 }
 
 void PlaybackController::zatrzymaj() {
@@ -232,7 +233,8 @@ void PlaybackController::checkStream() {
     return m_straznik.stop();
   const audio::StreamState state = m_engine->state(m_kanalStrumienia);
   m_zastojMs = state == audio::StreamState::Stalled ? m_zastojMs + m_czasy.watchdogMs : 0;
-  if (state == audio::StreamState::Ended || state == audio::StreamState::Failed || m_zastojMs >= m_czasy.stallMs)
+  if (state == audio::StreamState::Ended || state == audio::StreamState::Failed ||
+      m_zastojMs >= m_czasy.stallMs)
     streamLost();
 }
 

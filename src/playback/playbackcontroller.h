@@ -11,9 +11,9 @@
 // thread's body (ConnectionWorker) and the engine's metadata callback, which
 // reach the controller only through the relay (queued copies, in order).
 
+#include "platform/audio/engine.h"
 #include "playback/connectionrelay.h"
 #include "playback/connectionthread.h"
-#include "platform/audio/engine.h"
 #include "playback/statuslog.h"
 
 #include <QByteArray>
@@ -43,9 +43,9 @@ struct PlaybackTexts {
 
 // How long the player waits before it gives up or tries again.
 struct PlaybackTiming {
-  int noDataMs = 15000;                           // buffering without new data
-  int watchdogMs = 1000;                          // how often a playing stream is checked
-  int stallMs = 5000;                             // a playing stream without data for this long is lost
+  int noDataMs = 15000;                               // buffering without new data
+  int watchdogMs = 1000;                              // how often a playing stream is checked
+  int stallMs = 5000;                                 // a playing stream without data for this long is lost
   QList<int> reconnectPausesMs = {2000, 4000, 8000};  // one pause per try
 };
 
@@ -61,8 +61,7 @@ enum KodStrumienia : int {
 class PlaybackController : public QObject {
   Q_OBJECT
 public:
-  PlaybackController(std::shared_ptr<audio::Engine> engine, PlaybackTexts texts,
-                     QObject* parent = nullptr);
+  PlaybackController(std::shared_ptr<audio::Engine> engine, PlaybackTexts texts, QObject* parent = nullptr);
   ~PlaybackController() override;
 
   void setTiming(const PlaybackTiming& timing) { m_czasy = timing; }
@@ -147,12 +146,12 @@ private:
   std::atomic<bool> m_odtwarzanie{false};                 // Odtwarzanie; written on main
   std::atomic<bool> m_watekPolaczenia{false};             // WatekPolaczenia; written on main
   std::atomic<audio::StreamHandle> m_kanalStrumienia{0};  // KanalStrumienia; written on main
-  QString m_adresStrumienia;  // AdresStrumienia; main only, workers get copies
-  QString m_biezacyStatus;    // BiezacyStatus
-  int m_sekundySluchania = 0; // SekundySluchania
-  int m_polaczenie = 0;       // number of the current attempt; older reports are dropped
-  int m_ponowienie = 0;       // reconnection try under way (1..), 0 when none
-  int m_ostatniBlad = 0;      // error code of the last failed reconnection try
-  int m_zastojMs = 0;         // how long the playing stream has been stalled
+  QString m_adresStrumienia;                              // AdresStrumienia; main only, workers get copies
+  QString m_biezacyStatus;                                // BiezacyStatus
+  int m_sekundySluchania = 0;                             // SekundySluchania
+  int m_polaczenie = 0;   // number of the current attempt; older reports are dropped
+  int m_ponowienie = 0;   // reconnection try under way (1..), 0 when none
+  int m_ostatniBlad = 0;  // error code of the last failed reconnection try
+  int m_zastojMs = 0;     // how long the playing stream has been stalled
   bool m_zakonczony = false;
 };

@@ -1,8 +1,8 @@
 // The fallback: when the playlist gives no stream address, the address comes
 // from the program's service document.
 
-#include "platform/pobieracz/downloader.h"
 #include "core/metody.h"
+#include "platform/pobieracz/downloader.h"
 #include "playback/playbackcontroller.h"
 #include "playback/streamtext.h"
 

@@ -17,8 +17,8 @@ class QPainter;
 
 class TSpectrum {
 public:
-  static constexpr int Columns = 129;     // columns computed per frame
-  static constexpr int FrameLength = 513; // floats in one FFT frame
+  static constexpr int Columns = 129;      // columns computed per frame
+  static constexpr int FrameLength = 513;  // floats in one FFT frame
   using Frame = std::array<float, FrameLength>;
 
   TSpectrum(int width, int height);
@@ -27,19 +27,19 @@ public:
   // its top-left corner; `x`, `y` shift the drawing inside the frame.
   void Draw(QPainter& target, const Frame& frame, int x, int y);
 
-  QImage BackBuffer;                      // the frame is painted here
-  QImage Backdrop;                        // copied into each cleared frame when UseBackdrop
+  QImage BackBuffer;  // the frame is painted here
+  QImage Backdrop;    // copied into each cleared frame when UseBackdrop
   QColor BackgroundColour = Qt::black;
-  int MaxLevel = 100;                     // upper limit of a level, pixels
+  int MaxLevel = 100;  // upper limit of a level, pixels
   QColor BarColour = QColor(255, 255, 255);
   QColor PeakColour = QColor(255, 255, 0);
-  int Style = 0;                          // 0 lines, 1 bars, others draw nothing
-  int BinStep = 1;                        // column i reads bin i * BinStep + 5
+  int Style = 0;    // 0 lines, 1 bars, others draw nothing
+  int BinStep = 1;  // column i reads bin i * BinStep + 5
   bool ClearEachFrame = true;
   bool UseBackdrop = false;
-  int PeakDrop = 1;                       // pixels a peak sinks per frame
-  int BarDrop = 3;                        // pixels a bar sinks per frame
-  int BarWidth = 5;                       // bars are BarWidth + 1 pixels apart
+  int PeakDrop = 1;  // pixels a peak sinks per frame
+  int BarDrop = 3;   // pixels a bar sinks per frame
+  int BarWidth = 5;  // bars are BarWidth + 1 pixels apart
   bool ShowPeaks = true;
   std::array<int, Columns> PeakLevels{};
   std::array<int, Columns> BarLevels{};

@@ -12,8 +12,12 @@ class StatusLog {
 public:
   // ZapisStatusow and PlikStatusow: fixed values, or read from their owner
   // (the main window, which the settings window updates) at each status.
-  void setEnabled(bool on) { m_zapisStatusow = [on] { return on; }; }
-  void setFileName(const QString& name) { m_plikStatusow = [name] { return name; }; }
+  void setEnabled(bool on) {
+    m_zapisStatusow = [on] { return on; };
+  }
+  void setFileName(const QString& name) {
+    m_plikStatusow = [name] { return name; };
+  }
   void follow(std::function<bool()> enabled, std::function<QString()> fileName) {
     m_zapisStatusow = std::move(enabled);
     m_plikStatusow = std::move(fileName);

@@ -16,7 +16,9 @@ public:
   using Send = std::function<void(const QByteArray& title)>;
 
   TitleReader(audio::Engine& engine, audio::StreamHandle stream, Send send)
-      : m_engine(engine), m_stream(stream), m_send(std::move(send)) {}
+      : m_engine(engine),
+        m_stream(stream),
+        m_send(std::move(send)) {}
 
   // Any thread: reads the metadata and sends a title that differs from the
   // last one sent. Blocks without a title send nothing.
@@ -27,6 +29,6 @@ private:
   const audio::StreamHandle m_stream;
   const Send m_send;
   std::mutex m_mutex;
-  QByteArray m_last;        // written by whichever thread reads, under m_mutex
-  bool m_sentAny = false;   // likewise
+  QByteArray m_last;       // written by whichever thread reads, under m_mutex
+  bool m_sentAny = false;  // likewise
 };

@@ -2,7 +2,6 @@
 
 #include "ui/mainUnit.h"
 
-void TRegulatorForma::RssTimerTimer()
-{
+void TRegulatorForma::RssTimerTimer() {
   NieZbudowane("RssTimerTimer");
 }

@@ -5,11 +5,11 @@
 #include "ui/mainUnit.h"
 
 #include "core/parametry.h"
+#include "core/rejestr.h"
 #include "platform/skory/skinlibrary.h"
 #include "platform/skory/windowframe.h"
 #include "platform/zasobnik/trayicon.h"
 #include "playback/spectrum.h"
-#include "core/rejestr.h"
 #include "ui/widgets/bitmapbutton.h"
 #include "ui/widgets/escapehook.h"
 #include "ui/widgets/imagebox.h"
@@ -38,8 +38,7 @@ constexpr int kOkresWidma = 33;             // ms between two frames of the spec
 
 }  // namespace
 
-void TRegulatorForma::UtworzKontrolki()
-{
+void TRegulatorForma::UtworzKontrolki() {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setFixedSize(MainView::windowSize());
   m_widok = new MainView(this);
@@ -59,8 +58,7 @@ void TRegulatorForma::UtworzKontrolki()
   PolaczOkno();
 }
 
-void TRegulatorForma::PolaczZasobnik()
-{
+void TRegulatorForma::PolaczZasobnik() {
   connect(CoolTrayIcon, &zasobnik::TrayIcon::pressed, this, &TRegulatorForma::CoolTrayIconMouseDown);
   connect(CoolTrayIcon, &zasobnik::TrayIcon::clicked, this, &TRegulatorForma::CoolTrayIconClick);
   connect(CoolTrayIcon, &zasobnik::TrayIcon::doubleClicked, this, &TRegulatorForma::CoolTrayIconDblClick);
@@ -70,8 +68,7 @@ void TRegulatorForma::PolaczZasobnik()
   connect(&SchowajTimer, &QTimer::timeout, this, &TRegulatorForma::SchowajTimerTimer);
 }
 
-void TRegulatorForma::PolaczMenu()
-{
+void TRegulatorForma::PolaczMenu() {
   connect(MainMenu->StatusMenuItem, &QAction::triggered, this, &TRegulatorForma::PrzelaczOdtwarzanie);
   connect(MainMenu->RegulacjaMenuItem, &QAction::triggered, this, &TRegulatorForma::RegulacjaMenuItemClick);
   connect(MainMenu->ZadzwonMenuItem, &QAction::triggered, this, &TRegulatorForma::ZadzwonMenuItemClick);
@@ -81,8 +78,7 @@ void TRegulatorForma::PolaczMenu()
   connect(MainMenu->ZakonczMenuItem, &QAction::triggered, this, &TRegulatorForma::ZakonczMenuItemClick);
 }
 
-void TRegulatorForma::PolaczOkno()
-{
+void TRegulatorForma::PolaczOkno() {
   connect(m_widok->StartStopSpeedButton, &QAbstractButton::clicked, this,
           &TRegulatorForma::PrzelaczOdtwarzanie);
   connect(m_widok->StartStopSpeedButton, &BitmapButton::mouseReleased, this,
@@ -97,68 +93,59 @@ void TRegulatorForma::PolaczOkno()
 
 // ---- The tray icon ----
 
-void TRegulatorForma::CoolTrayIconMouseDown()
-{
+void TRegulatorForma::CoolTrayIconMouseDown() {
   QThread::msleep(kPauzaNaKlikniecie);
 }
 
-void TRegulatorForma::CoolTrayIconClick()
-{
+void TRegulatorForma::CoolTrayIconClick() {
   KlikniecieIkony = true;
   RegulatorTimer.start();
 }
 
 // The double click runs the menu's default item; its first click must not
 // also show or hide the window.
-void TRegulatorForma::CoolTrayIconDblClick()
-{
+void TRegulatorForma::CoolTrayIconDblClick() {
   KlikniecieIkony = false;
   RegulatorTimer.stop();
   if (QAction* domyslna = MainMenu->defaultAction())
     domyslna->trigger();
 }
 
-void TRegulatorForma::RegulatorTimerTimer()
-{
+void TRegulatorForma::RegulatorTimerTimer() {
   RegulatorTimer.stop();
   if (!std::exchange(KlikniecieIkony, false))
     return;
   RegulacjaMenuItemClick();
 }
 
-void TRegulatorForma::UstawPodpowiedzIkony(const QString& tekst)
-{
+void TRegulatorForma::UstawPodpowiedzIkony(const QString& tekst) {
   CoolTrayIcon->setHint(tekst);
 }
 
 // ---- Balloons ----
 
-void TRegulatorForma::PokazDymek(const QString& tekst, IkonaDymka ikona)
-{
-  const auto rodzaj = ikona == IkonaDymka::Blad ? zasobnik::BalloonIcon::Error
-                                                 : zasobnik::BalloonIcon::Information;
+void TRegulatorForma::PokazDymek(const QString& tekst, IkonaDymka ikona) {
+  const auto rodzaj =
+      ikona == IkonaDymka::Blad ? zasobnik::BalloonIcon::Error : zasobnik::BalloonIcon::Information;
   CoolTrayIcon->showBalloon(Stale().NazwaProgramu, tekst, rodzaj, SekundyPodpowiedzi, true);
 }
 
 // With no display time the balloon stays until the desktop removes it.
-void TRegulatorForma::CoolTrayIconBalloonHintShow()
-{
+void TRegulatorForma::CoolTrayIconBalloonHintShow() {
   if (SekundyPodpowiedzi <= 0)
     return;
   SchowajTimer.setInterval(SekundyPodpowiedzi * 1000);
   SchowajTimer.start();
 }
 
-void TRegulatorForma::SchowajTimerTimer()
-{
+void TRegulatorForma::SchowajTimerTimer() {
   SchowajTimer.stop();
   CoolTrayIcon->hideBalloon();
 }
 
 // ---- Showing and hiding ----
 
-void TRegulatorForma::RegulacjaMenuItemClick()
-{
+void TRegulatorForma::RegulacjaMenuItemClick() {
   if (!OknoUkryte) {
     SchowajOkno();
     return;
@@ -182,8 +169,7 @@ void TRegulatorForma::RegulacjaMenuItemClick()
   UstawTimery();
 }
 
-void TRegulatorForma::SchowajOkno()
-{
+void TRegulatorForma::SchowajOkno() {
   hide();
   OknoUkryte = true;
   UstawTimery();
@@ -191,8 +177,7 @@ void TRegulatorForma::SchowajOkno()
 
 // The spectrum runs only while it can be seen; the scrolling text moves only
 // while the window is shown.
-void TRegulatorForma::UstawTimery()
-{
+void TRegulatorForma::UstawTimery() {
   m_widok->ScrollingText->setActive(!OknoUkryte);
   const bool widmo = !OknoUkryte && OdtwarzanieWlaczone();
   if (widmo && !VisTimer.isActive())
@@ -201,21 +186,18 @@ void TRegulatorForma::UstawTimery()
     VisTimer.stop();
 }
 
-void TRegulatorForma::PokazStanOkna(bool odtwarzanie)
-{
+void TRegulatorForma::PokazStanOkna(bool odtwarzanie) {
   m_widok->showPlaying(odtwarzanie);
   CoolTrayIcon->setIconIndex(odtwarzanie ? 1 : 0);
   MainMenu->showPlaying(odtwarzanie);
   UstawTimery();
 }
 
-void TRegulatorForma::PokazNapisPrzewijany(const QString& tekst)
-{
+void TRegulatorForma::PokazNapisPrzewijany(const QString& tekst) {
   m_widok->ScrollingText->setText(tekst);
 }
 
-void TRegulatorForma::InstalujHakEscape()
-{
+void TRegulatorForma::InstalujHakEscape() {
   auto* hak = new EscapeHook(this);
   connect(hak, &EscapeHook::escapePressed, this, [this] {
     if (!OknoUkryte)
@@ -226,48 +208,40 @@ void TRegulatorForma::InstalujHakEscape()
 
 // ---- The controls ----
 
-void TRegulatorForma::StartStopSpeedButtonMouseUp()
-{
+void TRegulatorForma::StartStopSpeedButtonMouseUp() {
   m_widok->RegulatorTrackBar->setFocus();
 }
 
-void TRegulatorForma::KopiujMenuItemClick()
-{
+void TRegulatorForma::KopiujMenuItemClick() {
   QGuiApplication::clipboard()->setText(BiezacyStatusTekst());
 }
 
-void TRegulatorForma::ChatMenuItemClick()
-{
+void TRegulatorForma::ChatMenuItemClick() {
   shelllinks::open(Stale().AdresCzatu, shelllinks::WebSchemes);
 }
 
-void TRegulatorForma::ZadzwonMenuItemClick()
-{
+void TRegulatorForma::ZadzwonMenuItemClick() {
   shelllinks::open(Stale().AdresSkype, shelllinks::CallSchemes);
 }
 
-void TRegulatorForma::sSkinProviderTitleButtons0MouseUp()
-{
+void TRegulatorForma::sSkinProviderTitleButtons0MouseUp() {
   skory::setStaysOnTop(this, !ZawszeNaWierzchu);
   ZawszeNaWierzchu = !ZawszeNaWierzchu;
   m_widok->showOnTop(ZawszeNaWierzchu);
 }
 
-void TRegulatorForma::ZastosujNaWierzchu()
-{
+void TRegulatorForma::ZastosujNaWierzchu() {
   skory::setStaysOnTop(this, ZawszeNaWierzchu);
   m_widok->showOnTop(ZawszeNaWierzchu);
 }
 
 // ---- Skin ----
 
-void TRegulatorForma::ZastosujSkore()
-{
+void TRegulatorForma::ZastosujSkore() {
   UstawSkore(Ustawienia.skora, Ustawienia.skoraOdcien, Ustawienia.skoraNasycenie);
 }
 
-void TRegulatorForma::UstawSkore(const QString& nazwa, int odcien, int nasycenie)
-{
+void TRegulatorForma::UstawSkore(const QString& nazwa, int odcien, int nasycenie) {
   const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("skins"));
   const skory::Skin skora = skory::SkinLibrary::load(folder, nazwa, odcien, nasycenie);
   qApp->setStyleSheet(skora.styleSheet);
@@ -276,8 +250,7 @@ void TRegulatorForma::UstawSkore(const QString& nazwa, int odcien, int nasycenie
 
 // ---- Spectrum ----
 
-void TRegulatorForma::VisTimerTimer()
-{
+void TRegulatorForma::VisTimerTimer() {
   if (Widmo == nullptr || OknoUkryte || !OdtwarzanieWlaczone())
     return;
   std::array<float, 512> fft{};
@@ -291,7 +264,6 @@ void TRegulatorForma::VisTimerTimer()
   m_widok->VisImage->refresh();
 }
 
-void TRegulatorForma::OtworzOknoInformacji()
-{
+void TRegulatorForma::OtworzOknoInformacji() {
   NieZbudowane("about window");
 }

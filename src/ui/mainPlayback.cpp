@@ -3,12 +3,12 @@
 
 #include "ui/mainUnit.h"
 
-#include "platform/audio/engine.h"
 #include "core/metody.h"
 #include "core/parametry.h"
-#include "playback/spectrum.h"
-#include "playback/playbackcontroller.h"
 #include "core/rejestr.h"
+#include "platform/audio/engine.h"
+#include "playback/playbackcontroller.h"
+#include "playback/spectrum.h"
 
 #include <QCoreApplication>
 
@@ -20,8 +20,7 @@ constexpr int kOkresSluchania = 1000;  // ms, one tick adds one second of listen
 
 // The player shows what it does through the window's own texts: balloons,
 // the tray hint, the scrolling text and the playing state.
-void TRegulatorForma::UtworzOdtwarzacz()
-{
+void TRegulatorForma::UtworzOdtwarzacz() {
   PlaybackTexts teksty;
   teksty.nazwaProgramu = Stale().NazwaProgramu;
   teksty.kluczUstawien = Stale().KluczUstawien;
@@ -46,23 +45,20 @@ void TRegulatorForma::UtworzOdtwarzacz()
   SluchanieTimer.start();
 }
 
-void TRegulatorForma::PrzelaczOdtwarzanie()
-{
+void TRegulatorForma::PrzelaczOdtwarzanie() {
   KlikniecieIkony = false;
   if (!m_odtwarzacz)
     UtworzOdtwarzacz();
   m_odtwarzacz->PrzelaczOdtwarzanie();
 }
 
-void TRegulatorForma::SluchanieTimerTimer()
-{
+void TRegulatorForma::SluchanieTimerTimer() {
   m_odtwarzacz->SluchanieTimerTimer();
   SekundySluchania = m_odtwarzacz->SekundySluchania();
 }
 
 // The spectrum over the black panel: amber bars 3 pixels wide, white peaks.
-void TRegulatorForma::UtworzWidmo()
-{
+void TRegulatorForma::UtworzWidmo() {
   Widmo = new TSpectrum(308, 26);
   Widmo->BarColour = QColor(253, 217, 32);
   Widmo->PeakColour = Qt::white;
@@ -71,8 +67,7 @@ void TRegulatorForma::UtworzWidmo()
   Widmo->BarWidth = 3;
 }
 
-bool TRegulatorForma::InicjujDzwiek()
-{
+bool TRegulatorForma::InicjujDzwiek() {
   if (!m_odtwarzacz)
     UtworzOdtwarzacz();
   return m_odtwarzacz->InicjujDzwiek();
@@ -80,50 +75,42 @@ bool TRegulatorForma::InicjujDzwiek()
 
 // Ends a connection attempt still under way and releases the engine; the
 // window is not touched from here on.
-void TRegulatorForma::ZwolnijDzwiek()
-{
+void TRegulatorForma::ZwolnijDzwiek() {
   if (m_odtwarzacz)
     m_odtwarzacz->Zakoncz();
   SluchanieTimer.stop();
 }
 
-void TRegulatorForma::ZwolnijWidmo()
-{
+void TRegulatorForma::ZwolnijWidmo() {
   delete Widmo;
   Widmo = nullptr;
 }
 
-bool TRegulatorForma::OdtwarzanieWlaczone() const
-{
+bool TRegulatorForma::OdtwarzanieWlaczone() const {
   return m_odtwarzacz && m_odtwarzacz->Odtwarzanie();
 }
 
-std::optional<float> TRegulatorForma::GlosnoscStrumienia() const
-{
+std::optional<float> TRegulatorForma::GlosnoscStrumienia() const {
   if (!m_odtwarzacz)
     return std::nullopt;
   return m_silnik->volume(m_odtwarzacz->KanalStrumienia());
 }
 
-bool TRegulatorForma::WidmoStrumienia(std::array<float, 512>& fft) const
-{
+bool TRegulatorForma::WidmoStrumienia(std::array<float, 512>& fft) const {
   return m_odtwarzacz && m_silnik->fft(m_odtwarzacz->KanalStrumienia(), fft);
 }
 
-QString TRegulatorForma::BiezacyStatusTekst() const
-{
+QString TRegulatorForma::BiezacyStatusTekst() const {
   return m_odtwarzacz ? m_odtwarzacz->BiezacyStatus() : QString();
 }
 
 // Before the player exists (no start-up yet) only the position is stored.
-void TRegulatorForma::RegulatorTrackBarChange(int pozycja)
-{
+void TRegulatorForma::RegulatorTrackBarChange(int pozycja) {
   if (m_odtwarzacz) {
     m_odtwarzacz->RegulatorTrackBarChange(pozycja);
     return;
   }
   try {
     ZapiszLiczbe(Stale().KluczUstawien, QStringLiteral("PoziomGlosnosci"), pozycja);
-  } catch (const SettingsWriteError&) {
-  }
+  } catch (const SettingsWriteError&) {}
 }

@@ -2,17 +2,17 @@
 
 #include "ui/mainUnit.h"
 
-#include "platform/hotkey/GlobalHotKey.h"
-#include "platform/taskbar/TaskbarEntry.h"
-#include "platform/audio/engine.h"
 #include "core/metody.h"
 #include "core/parametry.h"
 #include "core/rejestr.h"
+#include "platform/audio/engine.h"
+#include "platform/hotkey/GlobalHotKey.h"
+#include "platform/taskbar/TaskbarEntry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -26,26 +26,22 @@ constexpr int kSzerokosc = 339;
 constexpr int kWysokosc = 156;
 constexpr std::uint32_t kWersjaSilnika = 0x0204;
 
-QString klucz()
-{
+QString klucz() {
   return Stale().KluczUstawien;
 }
 
 // The engine's version as reported, or as forced by
 // ETEROFON_TEST_AUDIO_VERSION (a number such as 0x02030000), which lets a
 // test show the wrong-version path; nothing else reads that variable.
-std::uint32_t wersjaSilnika()
-{
+std::uint32_t wersjaSilnika() {
   bool ok = false;
-  const std::uint32_t wymuszona =
-      qEnvironmentVariable("ETEROFON_TEST_AUDIO_VERSION").toUInt(&ok, 0);
+  const std::uint32_t wymuszona = qEnvironmentVariable("ETEROFON_TEST_AUDIO_VERSION").toUInt(&ok, 0);
   return ok ? wymuszona : audio::Engine::version();
 }
 
 }  // namespace
 
-void NieZbudowane(const char* krok)
-{
+void NieZbudowane(const char* krok) {
   static QSet<QByteArray> zgloszone;
   if (zgloszone.contains(krok))
     return;
@@ -54,9 +50,7 @@ void NieZbudowane(const char* krok)
 }
 
 TRegulatorForma::TRegulatorForma(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
-{
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("Eterofon"));
   setFixedSize(kSzerokosc, kWysokosc);
   StartTimer.setSingleShot(true);
@@ -69,14 +63,12 @@ TRegulatorForma::TRegulatorForma(QWidget* parent)
   UtworzKontrolki();
 }
 
-TRegulatorForma::~TRegulatorForma()
-{
+TRegulatorForma::~TRegulatorForma() {
   if (m_utworzona)
     FormDestroy();
 }
 
-bool TRegulatorForma::FormCreate(const QStringList& argumenty)
-{
+bool TRegulatorForma::FormCreate(const QStringList& argumenty) {
   InstalujHakEscape();
   Ustawienia = CzytajUstawieniaStartowe(klucz());
   UmiescOkno();
@@ -88,8 +80,8 @@ bool TRegulatorForma::FormCreate(const QStringList& argumenty)
   ZapisStatusow = Ustawienia.zapisujStatusy == 1;
   PlikStatusow = Ustawienia.statusyPlik;
   const QString wersja = WersjaPliku(QCoreApplication::applicationFilePath());
-  NapisDomyslny = ZlozNapisDomyslny(QDate::currentDate(), Stale().NazwaProgramu, wersja,
-                                    Stale().NapisSpecjalny);
+  NapisDomyslny =
+      ZlozNapisDomyslny(QDate::currentDate(), Stale().NazwaProgramu, wersja, Stale().NapisSpecjalny);
   PokazNapisPrzewijany(NapisDomyslny);
   AgentSieciowy = ZlozAgentSieciowy(Stale().NazwaProgramu, wersja, Stale().AdresStronyProgramu);
   Harmonogram = Ustawienia.ramowkaHarmonogram;
@@ -116,16 +108,14 @@ bool TRegulatorForma::FormCreate(const QStringList& argumenty)
   return true;
 }
 
-void TRegulatorForma::UmiescOkno()
-{
+void TRegulatorForma::UmiescOkno() {
   const QScreen* ekran = QGuiApplication::primaryScreen();
   const QRect obszar = ekran ? ekran->availableGeometry() : QRect(0, 0, 1024, 768);
   move(PolozenieOkna(obszar, frameGeometry().size(), Ustawienia.zapamietujPozycje,
                      Ustawienia.pozycjaOknaGlownego));
 }
 
-bool TRegulatorForma::SprawdzWersjeSilnika()
-{
+bool TRegulatorForma::SprawdzWersjeSilnika() {
   if (wersjaSilnika() >> 16 == kWersjaSilnika)
     return true;
   QMessageBox::critical(nullptr, Stale().NazwaProgramu + QStringLiteral(" — błąd krytyczny"),
@@ -133,23 +123,19 @@ bool TRegulatorForma::SprawdzWersjeSilnika()
   return false;
 }
 
-void TRegulatorForma::ZarejestrujGoracyKlawisz()
-{
+void TRegulatorForma::ZarejestrujGoracyKlawisz() {
   if (m_goracyKlawisz->registerKey() != GlobalHotKey::Result::Registered)
-    PokazDymek(QStringLiteral("Nie można zarezerwować gorącego klawisza (Ctrl+Alt+F12)"),
-               IkonaDymka::Blad);
+    PokazDymek(QStringLiteral("Nie można zarezerwować gorącego klawisza (Ctrl+Alt+F12)"), IkonaDymka::Blad);
 }
 
-void TRegulatorForma::ObsluzPrzelacznik(const QString& przelacznik)
-{
+void TRegulatorForma::ObsluzPrzelacznik(const QString& przelacznik) {
   if (przelacznik != QLatin1String("/s") || Ustawienia.odtwarzajPrzyUruchamianiu != 1)
     return;
   StartTimer.setInterval(qMax(0, Ustawienia.czasDoRozpoczecia));
   StartTimer.start();
 }
 
-void TRegulatorForma::PodniesLicznik()
-{
+void TRegulatorForma::PodniesLicznik() {
   // A store that refuses the write costs the count of this start, not the
   // rest of start-up.
   try {
@@ -159,21 +145,18 @@ void TRegulatorForma::PodniesLicznik()
   }
 }
 
-void TRegulatorForma::StartTimerTimer()
-{
+void TRegulatorForma::StartTimerTimer() {
   StartTimer.stop();
   PrzelaczOdtwarzanie();
 }
 
-void TRegulatorForma::ZakonczMenuItemClick()
-{
+void TRegulatorForma::ZakonczMenuItemClick() {
   Zamykanie = true;
   ZamknijOknaModalne();
   close();
 }
 
-void TRegulatorForma::ZamknijOknaModalne()
-{
+void TRegulatorForma::ZamknijOknaModalne() {
   // A modal window open during start-up (the version message, the about
   // window of "/a") runs a loop of its own that quitting does not end.
   const QWidgetList okna = QApplication::topLevelWidgets();
@@ -184,8 +167,7 @@ void TRegulatorForma::ZamknijOknaModalne()
   }
 }
 
-void TRegulatorForma::closeEvent(QCloseEvent* event)
-{
+void TRegulatorForma::closeEvent(QCloseEvent* event) {
   if (!Zamykanie) {
     event->ignore();
     SchowajOkno();
@@ -197,14 +179,12 @@ void TRegulatorForma::closeEvent(QCloseEvent* event)
   QCoreApplication::quit();
 }
 
-void TRegulatorForma::showEvent(QShowEvent* event)
-{
+void TRegulatorForma::showEvent(QShowEvent* event) {
   skipTaskbar(windowHandle());
   QWidget::showEvent(event);
 }
 
-void TRegulatorForma::ZapiszPrzyZamykaniu()
-{
+void TRegulatorForma::ZapiszPrzyZamykaniu() {
   // The listening time may fail to save; the position is still tried and the
   // program still ends.
   try {
@@ -215,8 +195,7 @@ void TRegulatorForma::ZapiszPrzyZamykaniu()
   ZapiszTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), TekstPozycji(pos()));
 }
 
-void TRegulatorForma::FormDestroy()
-{
+void TRegulatorForma::FormDestroy() {
   m_utworzona = false;
   try {
     ZapiszLiczbe(klucz(), QStringLiteral("NaWierzchu"), ZawszeNaWierzchu ? 1 : 0);

@@ -26,11 +26,15 @@
 
 class GlobalHotKey;
 class PlaybackController;
-namespace audio { class Engine; }
+namespace audio {
+class Engine;
+}
 class MainView;
 class TSpectrum;
 class TrayMenu;
-namespace zasobnik { class TrayIcon; }
+namespace zasobnik {
+class TrayIcon;
+}
 
 class TRegulatorForma : public QWidget {
   Q_OBJECT
@@ -71,28 +75,28 @@ public:
   zasobnik::TrayIcon* IkonaZasobnika() const { return CoolTrayIcon; }
 
   // ---- Run-long state (main thread only) ----
-  bool OknoUkryte = true;            // the window is hidden to the tray
-  bool Zamykanie = false;            // a real exit was requested
-  bool ZawszeNaWierzchu = false;     // the windows stay on top
-  bool KlikniecieIkony = false;      // a single tray click awaits its delay
+  bool OknoUkryte = true;              // the window is hidden to the tray
+  bool Zamykanie = false;              // a real exit was requested
+  bool ZawszeNaWierzchu = false;       // the windows stay on top
+  bool KlikniecieIkony = false;        // a single tray click awaits its delay
   bool OknoInformacjiOtwarte = false;  // the about window is open
-  int SekundySluchania = 0;          // total listening time, seconds
-  int SekundyPodpowiedzi = 0;        // balloon display time, seconds
-  QString NapisDomyslny;             // the scrolling text at rest
-  QString AgentSieciowy;             // agent text for the audio engine
-  bool ZapisStatusow = false;        // append statuses to PlikStatusow
-  QString PlikStatusow;              // the status log's path
-  QString Harmonogram;               // programmes marked for the scheduled start
-  bool PrzypomnieniaNaZywo = false;  // remind of live programmes
-  int CzasPrzypomnienia = 0;         // seconds before a live programme
-  WId UchwytOknaGlownego = 0;        // the native window
+  int SekundySluchania = 0;            // total listening time, seconds
+  int SekundyPodpowiedzi = 0;          // balloon display time, seconds
+  QString NapisDomyslny;               // the scrolling text at rest
+  QString AgentSieciowy;               // agent text for the audio engine
+  bool ZapisStatusow = false;          // append statuses to PlikStatusow
+  QString PlikStatusow;                // the status log's path
+  QString Harmonogram;                 // programmes marked for the scheduled start
+  bool PrzypomnieniaNaZywo = false;    // remind of live programmes
+  int CzasPrzypomnienia = 0;           // seconds before a live programme
+  WId UchwytOknaGlownego = 0;          // the native window
 
   // Settings read at start-up, with their defaults.
   UstawieniaStartowe Ustawienia;
 
   // ---- Timers owned by the controller ----
-  QTimer StartTimer;  // once, after an autostart with "/s"
-  QTimer RssTimer;    // the podcast feed check
+  QTimer StartTimer;      // once, after an autostart with "/s"
+  QTimer RssTimer;        // the podcast feed check
   QTimer RegulatorTimer;  // the single-click delay on the tray icon
   QTimer SchowajTimer;    // hides a balloon after SekundyPodpowiedzi
   QTimer VisTimer;        // the spectrum, only while playing and shown
@@ -149,10 +153,10 @@ private:
   void SluchanieTimerTimer();
   void UtworzWidmo();
   // What the window reads from the player.
-  bool OdtwarzanieWlaczone() const;                          // Odtwarzanie
-  std::optional<float> GlosnoscStrumienia() const;           // the stream's volume, 0..1
-  bool WidmoStrumienia(std::array<float, 512>& fft) const;   // false unless sound is heard
-  QString BiezacyStatusTekst() const;                        // BiezacyStatus
+  bool OdtwarzanieWlaczone() const;                         // Odtwarzanie
+  std::optional<float> GlosnoscStrumienia() const;          // the stream's volume, 0..1
+  bool WidmoStrumienia(std::array<float, 512>& fft) const;  // false unless sound is heard
+  QString BiezacyStatusTekst() const;                       // BiezacyStatus
   void RegulatorTrackBarChange(int pozycja);
   bool InicjujDzwiek();
   void ZwolnijDzwiek();
@@ -162,13 +166,13 @@ private:
   void RssTimerTimer();
 
   GlobalHotKey* m_goracyKlawisz = nullptr;
-  MainView* m_widok = nullptr;                 // the window's controls
+  MainView* m_widok = nullptr;  // the window's controls
   TrayMenu* MainMenu = nullptr;
   zasobnik::TrayIcon* CoolTrayIcon = nullptr;
   TSpectrum* Widmo = nullptr;
-  std::shared_ptr<audio::Engine> m_silnik;       // shared with the connection thread
-  PlaybackController* m_odtwarzacz = nullptr;    // child of the window
-  bool m_utworzona = false;  // FormCreate has run to its end
+  std::shared_ptr<audio::Engine> m_silnik;     // shared with the connection thread
+  PlaybackController* m_odtwarzacz = nullptr;  // child of the window
+  bool m_utworzona = false;                    // FormCreate has run to its end
 };
 
 // Logs, once per name, that a step reached a part of the program that is

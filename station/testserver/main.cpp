@@ -19,13 +19,27 @@ QByteArray makeMp3(int frequency, int seconds) {
   const QString path = dir.filePath(QStringLiteral("sine.mp3"));
   QProcess ffmpeg;
   ffmpeg.start(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               {QStringLiteral("-nostdin"),
+                QStringLiteral("-loglevel"),
+                QStringLiteral("error"),
+                QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
                 QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(frequency).arg(seconds),
-                QStringLiteral("-af"), QStringLiteral("volume=4"), QStringLiteral("-ac"), QStringLiteral("2"),
-                QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("128k"),
-                QStringLiteral("-write_xing"), QStringLiteral("0"), QStringLiteral("-id3v2_version"),
-                QStringLiteral("0"), QStringLiteral("-y"), path});
+                QStringLiteral("-af"),
+                QStringLiteral("volume=4"),
+                QStringLiteral("-ac"),
+                QStringLiteral("2"),
+                QStringLiteral("-c:a"),
+                QStringLiteral("libmp3lame"),
+                QStringLiteral("-b:a"),
+                QStringLiteral("128k"),
+                QStringLiteral("-write_xing"),
+                QStringLiteral("0"),
+                QStringLiteral("-id3v2_version"),
+                QStringLiteral("0"),
+                QStringLiteral("-y"),
+                path});
   if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) {
     return {};
   }
@@ -44,7 +58,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("port"), QStringLiteral("0")});
   parser.addOption({QStringLiteral("frequency"), QStringLiteral("Frequency of the sine served (Hz)."),
                     QStringLiteral("hz"), QStringLiteral("1000")});
-  parser.addPositionalArgument(QStringLiteral("scenario"), QStringLiteral("Scenario for paths that name none."));
+  parser.addPositionalArgument(QStringLiteral("scenario"),
+                               QStringLiteral("Scenario for paths that name none."));
   parser.process(app);
 
   const QByteArray mp3 = makeMp3(parser.value(QStringLiteral("frequency")).toInt(), 4);

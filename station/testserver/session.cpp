@@ -12,8 +12,9 @@ constexpr int kTickMs = 50;
 constexpr qint64 kBytesPerTick = 16000 * kTickMs / 1000;  // 128 kbit/s
 constexpr int kDropAfterTicks = 3000 / kTickMs;
 
-const QByteArray kHtml = "<!DOCTYPE html><html><head><title>Error</title></head>"
-                         "<body><h1>Service unavailable</h1></body></html>\n";
+const QByteArray kHtml =
+    "<!DOCTYPE html><html><head><title>Error</title></head>"
+    "<body><h1>Service unavailable</h1></body></html>\n";
 
 // Titles the "icy" scenario cycles through: one with ";" and quotes, one in
 // ISO-8859-2 (not UTF-8), one in UTF-8.
@@ -29,7 +30,10 @@ QByteArray icyTitle(int n) {
 }  // namespace
 
 Session::Session(QTcpSocket* socket, const QByteArray& mp3, QString defaultScenario, QObject* parent)
-    : QObject(parent), m_socket(socket), m_mp3(mp3), m_defaultScenario(std::move(defaultScenario)) {
+    : QObject(parent),
+      m_socket(socket),
+      m_mp3(mp3),
+      m_defaultScenario(std::move(defaultScenario)) {
   socket->setParent(this);
   connect(socket, &QTcpSocket::readyRead, this, &Session::readRequest);
   connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -60,8 +64,9 @@ void Session::reply(const QByteArray& status, const QByteArray& type, const QByt
 void Session::startAudio(const QByteArray& statusLine, qint64 metaInt) {
   m_metaInt = m_wantsMetadata ? metaInt : 0;
   m_untilMeta = m_metaInt;
-  QByteArray head = statusLine + "\r\nContent-Type: audio/mpeg\r\nicy-name:Zefirada Test\r\nicy-br:128\r\n"
-                                 "icy-genre:Test; \xb1\xe6 bytes\r\n";
+  QByteArray head = statusLine +
+                    "\r\nContent-Type: audio/mpeg\r\nicy-name:Zefirada Test\r\nicy-br:128\r\n"
+                    "icy-genre:Test; \xb1\xe6 bytes\r\n";
   if (m_metaInt > 0) {
     head += "icy-metaint:" + QByteArray::number(m_metaInt) + "\r\n";
   }
@@ -72,7 +77,8 @@ QByteArray Session::nextAudio(qint64 bytes) {
   QByteArray out;
   if (m_scenario == QLatin1String("garbage")) {
     out.resize(bytes);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(out.data()), static_cast<qsizetype>(bytes / 4));
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(out.data()),
+                                          static_cast<qsizetype>(bytes / 4));
     return out;
   }
   while (out.size() < bytes) {

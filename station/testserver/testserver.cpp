@@ -5,7 +5,9 @@
 #include <QHostAddress>
 
 TestServer::TestServer(QByteArray mp3, QString defaultScenario, QObject* parent)
-    : QObject(parent), m_mp3(std::move(mp3)), m_defaultScenario(std::move(defaultScenario)) {
+    : QObject(parent),
+      m_mp3(std::move(mp3)),
+      m_defaultScenario(std::move(defaultScenario)) {
   connect(&m_server, &QTcpServer::newConnection, this, &TestServer::accept);
 }
 

@@ -20,10 +20,12 @@ struct Entry {
 };
 
 bool validName(const std::string& name) {
-  if (name.empty()) return false;
+  if (name.empty())
+    return false;
   for (const char c : name) {
     const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
+    if (!ok)
+      return false;
   }
   return true;
 }
@@ -36,7 +38,8 @@ bool readEntries(const char* path, std::vector<Entry>& entries) {
   }
   std::string line;
   while (std::getline(in, line)) {
-    if (line.empty()) continue;
+    if (line.empty())
+      continue;
     const auto eq = line.find('=');
     Entry entry{line.substr(0, eq == std::string::npos ? line.size() : eq),
                 eq == std::string::npos ? std::string() : line.substr(eq + 1)};
@@ -90,7 +93,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<Entry> entries;
-  if (!readEntries(argv[1], entries)) return 1;
+  if (!readEntries(argv[1], entries))
+    return 1;
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << generate(entries);
   out.close();

@@ -32,9 +32,10 @@ bool Decoder::open(const AVCodecParameters* parameters) {
 bool Decoder::convert(const AVFrame* frame, std::vector<float>& out) {
   if (!m_swr) {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&m_swr, &stereo, AV_SAMPLE_FMT_FLT, kRate, const_cast<AVChannelLayout*>(&frame->ch_layout),
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
-                            nullptr) < 0 || swr_init(m_swr) < 0) {
+    if (swr_alloc_set_opts2(&m_swr, &stereo, AV_SAMPLE_FMT_FLT, kRate,
+                            const_cast<AVChannelLayout*>(&frame->ch_layout),
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+        swr_init(m_swr) < 0) {
       swr_free(&m_swr);
       return false;
     }

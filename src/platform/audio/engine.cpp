@@ -32,7 +32,7 @@ struct Engine::Impl {
   StreamHandle nextHandle = 1;                              // guarded by mutex
   std::map<StreamHandle, std::shared_ptr<Stream>> streams;  // guarded by mutex
   std::set<std::shared_ptr<Stream>> opening;                // guarded by mutex
-  std::unique_ptr<Mixer> mixer;  // guarded by mutex; replaced only by init/release
+  std::unique_ptr<Mixer> mixer;                             // guarded by mutex; replaced only by init/release
 
   std::shared_ptr<Stream> find(StreamHandle h) const {
     std::lock_guard lock(mutex);
@@ -57,7 +57,8 @@ struct Engine::Impl {
   StreamHandle open(const std::function<Error(Stream&, const NetConfig&)>& opener, bool autoFree);
 };
 
-StreamHandle Engine::Impl::open(const std::function<Error(Stream&, const NetConfig&)>& opener, bool autoFree) {
+StreamHandle Engine::Impl::open(const std::function<Error(Stream&, const NetConfig&)>& opener,
+                                bool autoFree) {
   std::shared_ptr<Stream> stream;
   NetConfig cfg;
   {
@@ -84,7 +85,8 @@ StreamHandle Engine::Impl::open(const std::function<Error(Stream&, const NetConf
   return stream->handle();
 }
 
-Engine::Engine() : d(std::make_unique<Impl>()) {
+Engine::Engine()
+    : d(std::make_unique<Impl>()) {
   // Damaged frames of a live stream are expected; FFmpeg need not say so.
   av_log_set_level(AV_LOG_QUIET);
 }
@@ -127,7 +129,7 @@ void Engine::release() {
   for (auto& [handle, stream] : streams) {
     stream->abort();
   }
-  mixer.reset();   // joins the output thread first: it may hold streams
+  mixer.reset();  // joins the output thread first: it may hold streams
   streams.clear();
 }
 

@@ -33,16 +33,16 @@ using StreamHandle = std::uint32_t;  // 0 is never a valid handle
 // and stable; docs/audio-errors.md lists them.
 enum class Error : int {
   Ok = 0,
-  Init = 8,          // the engine is not initialised
-  NoDevice = 23,     // the output device cannot be opened (no sound server)
-  FileOpen = 2,      // a file stream's file cannot be opened
-  FileFormat = 41,   // not audio, or a format we cannot decode
-  Timeout = 40,      // the server did not answer in time
-  Connect = 20,      // host unreachable, connection refused or reset
-  Http = 32,         // the server answered with an HTTP error status
-  NoData = 44,       // the stream stopped delivering data while buffering
-  Ended = 45,        // the stream ended (server closed it)
-  Handle = 5,        // unknown or freed handle
+  Init = 8,         // the engine is not initialised
+  NoDevice = 23,    // the output device cannot be opened (no sound server)
+  FileOpen = 2,     // a file stream's file cannot be opened
+  FileFormat = 41,  // not audio, or a format we cannot decode
+  Timeout = 40,     // the server did not answer in time
+  Connect = 20,     // host unreachable, connection refused or reset
+  Http = 32,        // the server answered with an HTTP error status
+  NoData = 44,      // the stream stopped delivering data while buffering
+  Ended = 45,       // the stream ended (server closed it)
+  Handle = 5,       // unknown or freed handle
   Unknown = -1,
 };
 
@@ -65,11 +65,11 @@ enum class StreamState {
 };
 
 struct NetConfig {
-  int bufferMs = 5000;          // network buffer length, applies to the next stream
-  QString userAgent;            // sent as User-Agent
-  bool followPlaylists = false; // always false here: the program reads playlists itself
-  bool preBuffer = false;       // always false here: the caller waits for the buffer
-  int timeoutMs = 10000;        // connect / no-data time-out while connecting and buffering
+  int bufferMs = 5000;           // network buffer length, applies to the next stream
+  QString userAgent;             // sent as User-Agent
+  bool followPlaylists = false;  // always false here: the program reads playlists itself
+  bool preBuffer = false;        // always false here: the caller waits for the buffer
+  int timeoutMs = 10000;         // connect / no-data time-out while connecting and buffering
 };
 
 class Engine {
@@ -83,10 +83,10 @@ public:
   // bits, minor below it (0x0204xxxx is 2.4). Any thread.
   static std::uint32_t version();
 
-  bool init();                   // default output device, 44100 Hz
-  void release();                // ends every stream, closes the device
+  bool init();     // default output device, 44100 Hz
+  void release();  // ends every stream, closes the device
   bool isInitialised() const;
-  Error lastError() const;       // of the last failed call on this thread; any thread
+  Error lastError() const;  // of the last failed call on this thread; any thread
 
   void setNetConfig(const NetConfig& config);  // for the next stream created
 
@@ -97,8 +97,8 @@ public:
   // Opens a sound file (MP3, WAV) that plays once and frees itself at its end.
   StreamHandle openFile(const QString& path);
 
-  BufferFill bufferFill(StreamHandle h) const;       // any thread
-  StreamState state(StreamHandle h) const;            // any thread
+  BufferFill bufferFill(StreamHandle h) const;  // any thread
+  StreamState state(StreamHandle h) const;      // any thread
   // Header lines as the server sent them ("icy-name:Radio", "icy-br:128"),
   // ICY ones first; empty when none. Any thread.
   QStringList headers(StreamHandle h) const;
@@ -108,10 +108,10 @@ public:
   // Called on an engine thread on every new metadata block (repeats included).
   void setMetadataCallback(StreamHandle h, std::function<void()> callback);
 
-  bool play(StreamHandle h);     // starts or resumes, never restarts
+  bool play(StreamHandle h);  // starts or resumes, never restarts
   bool stop(StreamHandle h);
-  void free(StreamHandle h);     // stops and frees; interrupts a blocked read
-  bool setVolume(StreamHandle h, float volume);        // 0..1, smoothed
+  void free(StreamHandle h);                     // stops and frees; interrupts a blocked read
+  bool setVolume(StreamHandle h, float volume);  // 0..1, smoothed
   std::optional<float> volume(StreamHandle h) const;
   bool isPlaying(StreamHandle h) const;  // false when stalled, ended or stopped
 

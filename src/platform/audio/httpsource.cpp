@@ -6,9 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 
 namespace audio {
 namespace {
@@ -22,7 +22,8 @@ bool isRedirect(int status) {
 }  // namespace
 
 HttpSource::HttpSource(std::string userAgent, int timeoutMs)
-    : m_userAgent(std::move(userAgent)), m_timeoutMs(timeoutMs),
+    : m_userAgent(std::move(userAgent)),
+      m_timeoutMs(timeoutMs),
       m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 HttpSource::~HttpSource() {
@@ -182,8 +183,8 @@ Error HttpSource::readHead() {
       return n == 0 && !data.empty() ? Error::FileFormat : Error::Connect;
     }
     data.append(chunk, static_cast<std::size_t>(n));
-    if (data.size() >= 5 && !icy::parseHead(data.substr(0, data.find('\n')))
-        && data.find('\n') != std::string::npos) {
+    if (data.size() >= 5 && !icy::parseHead(data.substr(0, data.find('\n'))) &&
+        data.find('\n') != std::string::npos) {
       return Error::FileFormat;
     }
   }
@@ -244,7 +245,8 @@ int HttpSource::read(char* buffer, int size) {
       }
     });
   }
-  const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(size), m_audio.size() - m_audioPos));
+  const int n =
+      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(size), m_audio.size() - m_audioPos));
   std::memcpy(buffer, m_audio.data() + m_audioPos, static_cast<std::size_t>(n));
   m_audioPos += static_cast<std::size_t>(n);
   return n;

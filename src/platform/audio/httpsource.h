@@ -51,15 +51,15 @@ private:
   std::string m_userAgent;
   int m_timeoutMs;
   int m_fd = -1;
-  int m_wakeFd = -1;               // eventfd; written by interrupt() on any thread
+  int m_wakeFd = -1;                       // eventfd; written by interrupt() on any thread
   std::atomic<bool> m_interrupted{false};  // written by interrupt()
   bool m_timedOut = false;
   bool m_otherScheme = false;
   QUrl m_url;
   icy::ResponseHead m_head;
   icy::Deinterleaver m_icy;
-  std::string m_body;              // raw body bytes read with the head
-  std::string m_audio;             // de-interleaved audio not yet handed out
+  std::string m_body;   // raw body bytes read with the head
+  std::string m_audio;  // de-interleaved audio not yet handed out
   std::size_t m_audioPos = 0;
   std::int64_t m_received = 0;
   std::function<void(std::string_view)> m_onMetadata;

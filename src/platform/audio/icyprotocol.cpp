@@ -49,7 +49,8 @@ int parseStatus(std::string_view line) {
   }
   std::string_view rest = trim(line.substr(space + 1));
   int code = 0;
-  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + std::min<std::size_t>(rest.size(), 3), code);
+  const auto [end, ec] =
+      std::from_chars(rest.data(), rest.data() + std::min<std::size_t>(rest.size(), 3), code);
   if (ec != std::errc{} || end != rest.data() + 3 || code < 100 || code > 999) {
     return 0;
   }
@@ -155,7 +156,9 @@ std::string_view metadataText(std::string_view block) {
   return block.substr(0, block.find('\0'));
 }
 
-Deinterleaver::Deinterleaver(std::size_t metaInt) : m_metaInt(metaInt), m_left(metaInt) {}
+Deinterleaver::Deinterleaver(std::size_t metaInt)
+    : m_metaInt(metaInt),
+      m_left(metaInt) {}
 
 void Deinterleaver::feed(std::string_view in, std::string& audio,
                          const std::function<void(std::string_view)>& onBlock) {
@@ -165,37 +168,37 @@ void Deinterleaver::feed(std::string_view in, std::string& audio,
   }
   while (!in.empty()) {
     switch (m_phase) {
-      case Phase::Audio: {
-        const std::size_t n = std::min(m_left, in.size());
-        audio.append(in.substr(0, n));
-        in.remove_prefix(n);
-        m_left -= n;
-        if (m_left == 0) {
-          m_phase = Phase::Length;
-        }
-        break;
+    case Phase::Audio: {
+      const std::size_t n = std::min(m_left, in.size());
+      audio.append(in.substr(0, n));
+      in.remove_prefix(n);
+      m_left -= n;
+      if (m_left == 0) {
+        m_phase = Phase::Length;
       }
-      case Phase::Length:
-        m_left = static_cast<unsigned char>(in.front()) * std::size_t{16};
-        in.remove_prefix(1);
-        m_block.clear();
-        m_phase = m_left == 0 ? Phase::Audio : Phase::Block;
-        if (m_left == 0) {
-          m_left = m_metaInt;
-        }
-        break;
-      case Phase::Block: {
-        const std::size_t n = std::min(m_left, in.size());
-        m_block.append(in.substr(0, n));
-        in.remove_prefix(n);
-        m_left -= n;
-        if (m_left == 0) {
-          m_phase = Phase::Audio;
-          m_left = m_metaInt;
-          onBlock(metadataText(m_block));
-        }
-        break;
+      break;
+    }
+    case Phase::Length:
+      m_left = static_cast<unsigned char>(in.front()) * std::size_t{16};
+      in.remove_prefix(1);
+      m_block.clear();
+      m_phase = m_left == 0 ? Phase::Audio : Phase::Block;
+      if (m_left == 0) {
+        m_left = m_metaInt;
       }
+      break;
+    case Phase::Block: {
+      const std::size_t n = std::min(m_left, in.size());
+      m_block.append(in.substr(0, n));
+      in.remove_prefix(n);
+      m_left -= n;
+      if (m_left == 0) {
+        m_phase = Phase::Audio;
+        m_left = m_metaInt;
+        onBlock(metadataText(m_block));
+      }
+      break;
+    }
     }
   }
 }

@@ -45,15 +45,14 @@ public:
   explicit Deinterleaver(std::size_t metaInt = 0);
   // Appends the audio bytes of `in` to `audio`; calls onBlock for each
   // complete non-empty metadata block, padding stripped.
-  void feed(std::string_view in, std::string& audio,
-            const std::function<void(std::string_view)>& onBlock);
+  void feed(std::string_view in, std::string& audio, const std::function<void(std::string_view)>& onBlock);
 
 private:
   enum class Phase { Audio, Length, Block };
   std::size_t m_metaInt;
   Phase m_phase = Phase::Audio;
-  std::size_t m_left;    // bytes left in the current phase
-  std::string m_block;   // metadata block being collected
+  std::size_t m_left;   // bytes left in the current phase
+  std::string m_block;  // metadata block being collected
 };
 
 }  // namespace audio::icy

@@ -7,7 +7,8 @@
 namespace audio {
 
 Mixer::Mixer(std::unique_ptr<AudioOutput> output, std::function<void(StreamHandle)> onDrained)
-    : m_output(std::move(output)), m_onDrained(std::move(onDrained)),
+    : m_output(std::move(output)),
+      m_onDrained(std::move(onDrained)),
       m_mix(static_cast<std::size_t>(kPeriodFrames) * kChannels) {
   m_thread = std::thread([this] { run(); });
 }

@@ -44,7 +44,7 @@ private:
 
   std::unique_ptr<AudioOutput> m_output;  // mixer's thread only
   std::function<void(StreamHandle)> m_onDrained;
-  std::vector<float> m_mix;               // mixer's thread only
+  std::vector<float> m_mix;  // mixer's thread only
 
   std::mutex m_mutex;
   std::condition_variable m_wake;

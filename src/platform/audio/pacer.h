@@ -8,7 +8,8 @@ namespace audio {
 
 class Pacer {
 public:
-  explicit Pacer(int rate) : m_rate(rate) {}
+  explicit Pacer(int rate)
+      : m_rate(rate) {}
 
   void wait(int frames) {
     const auto now = std::chrono::steady_clock::now();

@@ -32,11 +32,11 @@ public:
 private:
   std::mutex m_mutex;
   std::condition_variable m_space;
-  std::deque<AVPacket*> m_packets;       // guarded by m_mutex
-  bool m_aborted = false;                // guarded by m_mutex
+  std::deque<AVPacket*> m_packets;                   // guarded by m_mutex
+  bool m_aborted = false;                            // guarded by m_mutex
   std::atomic<std::int64_t> m_capacity{256 * 1024};  // set before the threads start
-  std::atomic<std::int64_t> m_downloaded{0};  // written by the producer
-  std::atomic<std::int64_t> m_consumed{0};    // written by the consumer
+  std::atomic<std::int64_t> m_downloaded{0};         // written by the producer
+  std::atomic<std::int64_t> m_consumed{0};           // written by the consumer
 };
 
 }  // namespace audio

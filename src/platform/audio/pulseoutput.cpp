@@ -29,8 +29,8 @@ bool PulseOutput::open() {
   attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestMs * 1000, &spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   int error = 0;
-  m_pa = pa_simple_new(nullptr, "Eterofon", PA_STREAM_PLAYBACK, nullptr, "Radio", &spec,
-                       nullptr, &attr, &error);
+  m_pa =
+      pa_simple_new(nullptr, "Eterofon", PA_STREAM_PLAYBACK, nullptr, "Radio", &spec, nullptr, &attr, &error);
   return m_pa != nullptr;
 }
 

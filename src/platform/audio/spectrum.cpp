@@ -37,7 +37,8 @@ const Plan& plan() {
 
 }  // namespace
 
-Spectrum::Spectrum() : m_ring(kHistory, 0.0f) {}
+Spectrum::Spectrum()
+    : m_ring(kHistory, 0.0f) {}
 
 void Spectrum::append(const float* stereo, int frames) {
   std::lock_guard lock(m_mutex);
@@ -57,7 +58,9 @@ void Spectrum::compute(int delay, std::array<float, kSize / 2>& out) const {
     const std::int64_t end = m_written - delay;
     for (int i = 0; i < kSize; ++i) {
       const std::int64_t at = end - kSize + i;
-      in[i] = at < 0 ? 0.0f : m_ring[static_cast<std::size_t>(at % kHistory)] * p.window[static_cast<std::size_t>(i)];
+      in[i] = at < 0
+                  ? 0.0f
+                  : m_ring[static_cast<std::size_t>(at % kHistory)] * p.window[static_cast<std::size_t>(i)];
     }
   }
   fftwf_execute_dft_r2c(p.plan, in, freq);

@@ -24,8 +24,8 @@ public:
 private:
   static constexpr int kHistory = 16384;
   mutable std::mutex m_mutex;
-  std::vector<float> m_ring;       // guarded by m_mutex; written by the mixer's thread
-  std::int64_t m_written = 0;      // guarded by m_mutex
+  std::vector<float> m_ring;   // guarded by m_mutex; written by the mixer's thread
+  std::int64_t m_written = 0;  // guarded by m_mutex
 };
 
 }  // namespace audio

@@ -41,9 +41,9 @@ public:
   // first decodable packet.
   Error openUrl(const QString& url, const NetConfig& config);
   Error openFile(const QString& path);
-  void start();   // starts the demux thread
-  void abort();   // any thread: ends every wait of this stream at once
-  void join();    // after abort()
+  void start();  // starts the demux thread
+  void abort();  // any thread: ends every wait of this stream at once
+  void join();   // after abort()
 
   BufferFill bufferFill() const;
   StreamState state() const;
@@ -83,20 +83,20 @@ private:
   std::unique_ptr<HttpSource> m_http;
   AVFormatContext* m_format = nullptr;
   int m_audioIndex = -1;
-  std::string m_lastFfmpegMeta;    // demux thread
+  std::string m_lastFfmpegMeta;  // demux thread
   QStringList m_headers;
-  Error m_readError = Error::Ok;   // written by whichever thread reads the network
+  Error m_readError = Error::Ok;      // written by whichever thread reads the network
   std::atomic<bool> m_opening{true};  // written by the opener
 
-  std::atomic<bool> m_aborted{false};       // written by abort(), any thread
+  std::atomic<bool> m_aborted{false};             // written by abort(), any thread
   std::atomic<Source> m_source{Source::Running};  // written by the demux thread
   std::atomic<Error> m_sourceError{Error::Ok};    // written by the demux thread
-  std::atomic<bool> m_played{false};        // written by the caller's thread
-  std::atomic<bool> m_playing{false};       // written by the caller's thread
-  std::atomic<bool> m_restartRamp{false};   // set by the caller, cleared by the mixer
-  std::atomic<float> m_volume{1.0f};        // written by the caller's thread
-  std::atomic<bool> m_stalled{false};       // written by the mixer's thread
-  std::atomic<bool> m_drained{false};       // written by the mixer's thread
+  std::atomic<bool> m_played{false};              // written by the caller's thread
+  std::atomic<bool> m_playing{false};             // written by the caller's thread
+  std::atomic<bool> m_restartRamp{false};         // set by the caller, cleared by the mixer
+  std::atomic<float> m_volume{1.0f};              // written by the caller's thread
+  std::atomic<bool> m_stalled{false};             // written by the mixer's thread
+  std::atomic<bool> m_drained{false};             // written by the mixer's thread
 
   PacketQueue m_queue;
   std::thread m_demux;
@@ -111,8 +111,8 @@ private:
   Spectrum m_spectrum;
 
   mutable std::mutex m_metaMutex;
-  QByteArray m_metadata;              // guarded by m_metaMutex; written by the network reader
-  std::function<void()> m_callback;   // guarded by m_metaMutex; written by the caller
+  QByteArray m_metadata;             // guarded by m_metaMutex; written by the network reader
+  std::function<void()> m_callback;  // guarded by m_metaMutex; written by the caller
 };
 
 }  // namespace audio

@@ -10,9 +10,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdlib>
-#include <strings.h>
 #include <cstring>
 
 namespace audio {
@@ -26,12 +26,14 @@ constexpr std::int64_t kFileQueueBytes = 128 * 1024;
 // The demuxer for a Content-Type; null when it does not say (then probe).
 // Probing an Icecast MP3 stream that starts mid-frame takes seconds.
 const AVInputFormat* formatFor(const std::string& contentType) {
-  static const struct { const char* type; const char* format; } table[] = {
-      {"audio/mpeg", "mp3"},  {"audio/mp3", "mp3"},        {"audio/x-mpeg", "mp3"},
-      {"audio/mpeg3", "mp3"}, {"audio/aac", "aac"},        {"audio/aacp", "aac"},
-      {"audio/x-aac", "aac"}, {"application/ogg", "ogg"},  {"audio/ogg", "ogg"},
-      {"audio/opus", "ogg"},  {"audio/vorbis", "ogg"},     {"audio/flac", "flac"},
-      {"audio/x-flac", "flac"}, {"audio/wav", "wav"},      {"audio/x-wav", "wav"},
+  static const struct {
+    const char* type;
+    const char* format;
+  } table[] = {
+      {"audio/mpeg", "mp3"},    {"audio/mp3", "mp3"},  {"audio/x-mpeg", "mp3"}, {"audio/mpeg3", "mp3"},
+      {"audio/aac", "aac"},     {"audio/aacp", "aac"}, {"audio/x-aac", "aac"},  {"application/ogg", "ogg"},
+      {"audio/ogg", "ogg"},     {"audio/opus", "ogg"}, {"audio/vorbis", "ogg"}, {"audio/flac", "flac"},
+      {"audio/x-flac", "flac"}, {"audio/wav", "wav"},  {"audio/x-wav", "wav"},
   };
   for (const auto& row : table) {
     if (contentType == row.type) {
@@ -47,8 +49,8 @@ bool isPlaylistType(const std::string& type) {
 }
 
 bool isNotAudio(const std::string& type) {
-  return type.rfind("text/", 0) == 0 || type == "application/json" ||
-         type == "application/xhtml+xml" || type.rfind("image/", 0) == 0;
+  return type.rfind("text/", 0) == 0 || type == "application/json" || type == "application/xhtml+xml" ||
+         type.rfind("image/", 0) == 0;
 }
 
 Error errorFromAv(int code) {
@@ -56,7 +58,8 @@ Error errorFromAv(int code) {
     return Error::Timeout;
   }
   if (code == AVERROR_HTTP_NOT_FOUND || code == AVERROR_HTTP_FORBIDDEN || code == AVERROR_HTTP_BAD_REQUEST ||
-      code == AVERROR_HTTP_UNAUTHORIZED || code == AVERROR_HTTP_OTHER_4XX || code == AVERROR_HTTP_SERVER_ERROR) {
+      code == AVERROR_HTTP_UNAUTHORIZED || code == AVERROR_HTTP_OTHER_4XX ||
+      code == AVERROR_HTTP_SERVER_ERROR) {
     return Error::Http;
   }
   if (code == AVERROR(ECONNREFUSED) || code == AVERROR(EHOSTUNREACH) || code == AVERROR(ENETUNREACH) ||
@@ -148,7 +151,8 @@ Error Stream::openUrl(const QString& address, const NetConfig& config) {
   }
   m_http->setMetadataHandler([this](std::string_view block) { onMetadata(block); });
   auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-  AVIOContext* pb = avio_alloc_context(ioBuffer, kIoBufferBytes, 0, this, &Stream::readNetworkThunk, nullptr, nullptr);
+  AVIOContext* pb =
+      avio_alloc_context(ioBuffer, kIoBufferBytes, 0, this, &Stream::readNetworkThunk, nullptr, nullptr);
   if (!pb) {
     av_free(ioBuffer);
     return Error::Unknown;
@@ -180,8 +184,10 @@ Error Stream::openFfmpegUrl(const std::string& url, int timeoutMs) {
     return m_aborted ? Error::Init : errorFromAv(code);
   }
   char* icyHeaders = nullptr;
-  if (m_format->pb && av_opt_get(m_format->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN,
-                                 reinterpret_cast<std::uint8_t**>(&icyHeaders)) >= 0 && icyHeaders) {
+  if (m_format->pb &&
+      av_opt_get(m_format->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN,
+                 reinterpret_cast<std::uint8_t**>(&icyHeaders)) >= 0 &&
+      icyHeaders) {
     for (const std::string& line : icy::headersFromFfmpeg(icyHeaders)) {
       m_headers.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
     }
@@ -250,8 +256,9 @@ Error Stream::readFirstAudio() {
   for (int tries = 0; tries < kMaxProbePackets && !m_aborted; ++tries) {
     const int code = av_read_frame(m_format, packet);
     if (code < 0) {
-      result = m_aborted ? Error::Init : (m_readError != Error::Ok && m_readError != Error::Ended
-                                              ? m_readError : Error::FileFormat);
+      result = m_aborted ? Error::Init
+                         : (m_readError != Error::Ok && m_readError != Error::Ended ? m_readError
+                                                                                    : Error::FileFormat);
       break;
     }
     const bool ours = packet->stream_index == m_audioIndex;
@@ -285,8 +292,8 @@ void Stream::pollFfmpegMetadata() {
   }
   char* packet = nullptr;
   if (av_opt_get(m_format->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN,
-                 reinterpret_cast<std::uint8_t**>(&packet)) >= 0 && packet && *packet &&
-      m_lastFfmpegMeta != packet) {
+                 reinterpret_cast<std::uint8_t**>(&packet)) >= 0 &&
+      packet && *packet && m_lastFfmpegMeta != packet) {
     m_lastFfmpegMeta = packet;
     onMetadata(icy::metadataText(m_lastFfmpegMeta));
   }
@@ -332,7 +339,9 @@ void Stream::join() {
   }
 }
 
-Stream::Stream(StreamHandle handle, bool autoFree) : m_handle(handle), m_autoFree(autoFree) {}
+Stream::Stream(StreamHandle handle, bool autoFree)
+    : m_handle(handle),
+      m_autoFree(autoFree) {}
 
 Stream::~Stream() {
   abort();

@@ -23,8 +23,7 @@ struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
 
-xcb_connection_t* x11Connection()
-{
+xcb_connection_t* x11Connection() {
   auto* app = qGuiApp;
   if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
     return nullptr;
@@ -32,13 +31,11 @@ xcb_connection_t* x11Connection()
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_window_t rootWindow(xcb_connection_t* c)
-{
+xcb_window_t rootWindow(xcb_connection_t* c) {
   return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
-std::vector<xcb_keycode_t> keycodesOf(xcb_key_symbols_t* syms, xcb_keysym_t sym)
-{
+std::vector<xcb_keycode_t> keycodesOf(xcb_key_symbols_t* syms, xcb_keysym_t sym) {
   std::vector<xcb_keycode_t> codes;
   std::unique_ptr<xcb_keycode_t, FreeDeleter> list(xcb_key_symbols_get_keycode(syms, sym));
   for (const xcb_keycode_t* k = list.get(); k && *k != XCB_NO_SYMBOL; ++k)
@@ -48,8 +45,7 @@ std::vector<xcb_keycode_t> keycodesOf(xcb_key_symbols_t* syms, xcb_keysym_t sym)
 
 // The modifier bit (Mod1…Mod5) that the modifier map gives to one of the
 // keys producing `sym`; 0 when none does.
-std::uint16_t modifierOf(xcb_connection_t* c, xcb_key_symbols_t* syms, xcb_keysym_t sym)
-{
+std::uint16_t modifierOf(xcb_connection_t* c, xcb_key_symbols_t* syms, xcb_keysym_t sym) {
   const std::vector<xcb_keycode_t> codes = keycodesOf(syms, sym);
   std::unique_ptr<xcb_get_modifier_mapping_reply_t, FreeDeleter> map(
       xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
@@ -69,8 +65,7 @@ std::uint16_t modifierOf(xcb_connection_t* c, xcb_key_symbols_t* syms, xcb_keysy
 
 // With the server's keys on, the Ctrl+Alt level of F12 switches to virtual
 // terminal 12 inside the server: the grab succeeds but no press ever arrives.
-bool switchesTerminal(xcb_key_symbols_t* syms, xcb_keycode_t keycode)
-{
+bool switchesTerminal(xcb_key_symbols_t* syms, xcb_keycode_t keycode) {
   for (int col = 0; col < 16; ++col) {
     if (xcb_key_symbols_get_keysym(syms, keycode, col) == XF86XK_Switch_VT_12)
       return true;
@@ -80,21 +75,19 @@ bool switchesTerminal(xcb_key_symbols_t* syms, xcb_keycode_t keycode)
 
 }  // namespace
 
-GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent)
-{
+GlobalHotKey::GlobalHotKey(QObject* parent)
+    : QObject(parent) {
   if (qGuiApp)
     qGuiApp->installNativeEventFilter(this);
 }
 
-GlobalHotKey::~GlobalHotKey()
-{
+GlobalHotKey::~GlobalHotKey() {
   unregisterKey();
   if (qGuiApp)
     qGuiApp->removeNativeEventFilter(this);
 }
 
-GlobalHotKey::Result GlobalHotKey::registerKey()
-{
+GlobalHotKey::Result GlobalHotKey::registerKey() {
   unregisterKey();
   xcb_connection_t* c = x11Connection();
   if (!c)
@@ -113,8 +106,8 @@ GlobalHotKey::Result GlobalHotKey::registerKey()
     alt = XCB_MOD_MASK_1;
   const std::uint16_t numLock = modifierOf(c, syms.get(), XK_Num_Lock);
   m_required = XCB_MOD_MASK_CONTROL | alt;
-  const std::uint16_t variants[] = {
-      0, XCB_MOD_MASK_LOCK, numLock, static_cast<std::uint16_t>(numLock | XCB_MOD_MASK_LOCK)};
+  const std::uint16_t variants[] = {0, XCB_MOD_MASK_LOCK, numLock,
+                                    static_cast<std::uint16_t>(numLock | XCB_MOD_MASK_LOCK)};
 
   const xcb_window_t root = rootWindow(c);
   std::vector<xcb_void_cookie_t> cookies;
@@ -124,8 +117,7 @@ GlobalHotKey::Result GlobalHotKey::registerKey()
       if (std::any_of(m_grabs.begin(), m_grabs.end(),
                       [&](const Grab& g) { return g.keycode == k && g.modifiers == mods; }))
         continue;
-      cookies.push_back(xcb_grab_key_checked(c, 1, root, mods, k, XCB_GRAB_MODE_ASYNC,
-                                             XCB_GRAB_MODE_ASYNC));
+      cookies.push_back(xcb_grab_key_checked(c, 1, root, mods, k, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
       m_grabs.push_back({k, mods});
     }
   }
@@ -142,8 +134,7 @@ GlobalHotKey::Result GlobalHotKey::registerKey()
   return Result::Registered;
 }
 
-void GlobalHotKey::unregisterKey()
-{
+void GlobalHotKey::unregisterKey() {
   if (m_grabs.empty())
     return;
   if (xcb_connection_t* c = x11Connection()) {
@@ -155,8 +146,7 @@ void GlobalHotKey::unregisterKey()
   m_grabs.clear();
 }
 
-bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
+bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (m_grabs.empty() || eventType != "xcb_generic_event_t")
     return false;
   auto* event = static_cast<xcb_generic_event_t*>(message);
@@ -164,9 +154,9 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
   if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
     return false;
   auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-  const bool ours = (key->state & m_required) == m_required &&
-                    std::any_of(m_grabs.begin(), m_grabs.end(),
-                                [&](const Grab& g) { return g.keycode == key->detail; });
+  const bool ours =
+      (key->state & m_required) == m_required &&
+      std::any_of(m_grabs.begin(), m_grabs.end(), [&](const Grab& g) { return g.keycode == key->detail; });
   if (!ours)
     return false;
   if (type == XCB_KEY_RELEASE) {

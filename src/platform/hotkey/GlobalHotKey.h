@@ -43,6 +43,6 @@ private:
   };
 
   std::vector<Grab> m_grabs;
-  std::uint16_t m_required = 0;       // Ctrl plus the Alt modifier
+  std::uint16_t m_required = 0;  // Ctrl plus the Alt modifier
   std::uint32_t m_lastReleaseTime = 0;
 };

@@ -3,13 +3,12 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
-QString SingleInstance::lockPath(const QString& name)
-{
+QString SingleInstance::lockPath(const QString& name) {
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty())
     return QDir(QFile::decodeName(runtime)).filePath(name);
@@ -18,8 +17,7 @@ QString SingleInstance::lockPath(const QString& name)
   return QDir(QDir::tempPath()).filePath(name + QLatin1Char('-') + QString::number(getuid()));
 }
 
-SingleInstance::SingleInstance(const QString& name)
-{
+SingleInstance::SingleInstance(const QString& name) {
   const QByteArray path = QFile::encodeName(lockPath(name));
   // O_NOFOLLOW: in a shared folder the name must not lead us elsewhere.
   m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -33,8 +31,7 @@ SingleInstance::SingleInstance(const QString& name)
     m_first = false;
 }
 
-SingleInstance::~SingleInstance()
-{
+SingleInstance::~SingleInstance() {
   if (m_fd >= 0)
     ::close(m_fd);
 }

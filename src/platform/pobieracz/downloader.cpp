@@ -27,7 +27,8 @@ bool transportError(QNetworkReply::NetworkError error) {
 }  // namespace
 
 Downloader::Downloader(const QString& agent, QObject* parent)
-    : QObject(parent), m_agent(agent) {}
+    : QObject(parent),
+      m_agent(agent) {}
 
 Downloader::~Downloader() {
   if (m_reply) {
@@ -50,7 +51,8 @@ void Downloader::getFile(const QUrl& url, const QString& fileName) {
   m_file->setDirectWriteFallback(false);
   if (!m_file->open(QIODevice::WriteOnly)) {
     const QString reason = m_file->errorString();
-    QMetaObject::invokeMethod(this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
     return;
   }
   start(url);
@@ -63,8 +65,7 @@ void Downloader::start(const QUrl& url) {
   request.setRawHeader("Pragma", "no-cache");
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setTransferTimeout(m_idleTimeoutMs);
   m_reply = manager()->get(request);
   connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);

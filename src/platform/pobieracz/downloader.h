@@ -66,6 +66,6 @@ private:
   QByteArray m_text;
   QSaveFile* m_file = nullptr;  // null in text mode
   QString m_fileName;
-  QString m_tooBig;             // set when the text cap was hit
+  QString m_tooBig;  // set when the text cap was hit
   bool m_reported = false;
 };

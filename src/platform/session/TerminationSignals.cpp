@@ -2,11 +2,11 @@
 
 #include <QSocketNotifier>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -16,8 +16,7 @@ constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT};
 // the handlers (any thread) until the destructor has put the defaults back.
 int g_pipe[2] = {-1, -1};
 
-void onSignal(int signalNumber)
-{
+void onSignal(int signalNumber) {
   const int savedErrno = errno;
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
@@ -26,8 +25,8 @@ void onSignal(int signalNumber)
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
-{
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent) {
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
     return;
   m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
@@ -40,8 +39,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     ::sigaction(s, &action, nullptr);
 }
 
-TerminationSignals::~TerminationSignals()
-{
+TerminationSignals::~TerminationSignals() {
   for (int s : kSignals)
     ::signal(s, SIG_DFL);
   delete m_notifier;
@@ -52,8 +50,7 @@ TerminationSignals::~TerminationSignals()
   }
 }
 
-void TerminationSignals::readPipe()
-{
+void TerminationSignals::readPipe() {
   unsigned char byte = 0;
   while (::read(g_pipe[0], &byte, 1) == 1)
     Q_EMIT terminationRequested(byte);

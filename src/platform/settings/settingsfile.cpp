@@ -54,8 +54,8 @@ QStringList spellingsOf(const QSettings& settings, const QString& name) {
 
 bool wellFormedLine(QByteArrayView line) {
   line = line.trimmed();
-  return line.isEmpty() || line.startsWith(';') ||
-         (line.startsWith('[') && line.endsWith(']')) || line.contains('=');
+  return line.isEmpty() || line.startsWith(';') || (line.startsWith('[') && line.endsWith(']')) ||
+         line.contains('=');
 }
 
 // QSettings skips what it cannot parse when reading but then refuses to save;
@@ -100,7 +100,8 @@ bool unreadable(const QString& path, const QSettings& settings) {
 
 }  // namespace
 
-SettingsFile::SettingsFile(const QString& keyPath) : m_path(pathForKey(keyPath)) {}
+SettingsFile::SettingsFile(const QString& keyPath)
+    : m_path(pathForKey(keyPath)) {}
 
 QString SettingsFile::pathForKey(const QString& keyPath) {
   return configHome() + u'/' + relativeFileName(keyPath);
@@ -182,7 +183,8 @@ bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& v
       return false;
     }
   }
-  if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0) {
+  if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(m_path).constData()) !=
+      0) {
     return false;
   }
   scratch.setAutoRemove(false);

@@ -19,8 +19,8 @@ QColor shiftColour(const QColor& colour, int hue, int saturation) {
 
 Skin Skin::shifted(int hue, int saturation) const {
   Skin skin = *this;
-  for (QColor* colour : {&skin.window, &skin.titleBar, &skin.titleText, &skin.titleButton,
-                         &skin.buttonHover, &skin.closeHover, &skin.accent, &skin.frame}) {
+  for (QColor* colour : {&skin.window, &skin.titleBar, &skin.titleText, &skin.titleButton, &skin.buttonHover,
+                         &skin.closeHover, &skin.accent, &skin.frame}) {
     *colour = shiftColour(*colour, hue, saturation);
   }
   static const QRegularExpression hex(QStringLiteral("#[0-9a-fA-F]{6}\\b"));

@@ -1,8 +1,8 @@
 #include "platform/system/compositor.h"
 
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QString>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>

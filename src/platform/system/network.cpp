@@ -19,13 +19,13 @@ bool internetReachable() {
     return true;
   }
   switch (information->reachability()) {
-    case QNetworkInformation::Reachability::Online:
-    case QNetworkInformation::Reachability::Unknown:
-      return true;
-    case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
-    case QNetworkInformation::Reachability::Site:
-      return false;
+  case QNetworkInformation::Reachability::Online:
+  case QNetworkInformation::Reachability::Unknown:
+    return true;
+  case QNetworkInformation::Reachability::Disconnected:
+  case QNetworkInformation::Reachability::Local:
+  case QNetworkInformation::Reachability::Site:
+    return false;
   }
   return true;
 }

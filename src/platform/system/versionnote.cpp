@@ -18,7 +18,9 @@ constexpr qint64 kMaxRead = 1 << 20;
 // every access is bounds-checked and a failed one sets ok() to false.
 class ElfReader {
 public:
-  ElfReader(const QByteArray& bytes, bool bigEndian) : m_bytes(bytes), m_bigEndian(bigEndian) {}
+  ElfReader(const QByteArray& bytes, bool bigEndian)
+      : m_bytes(bytes),
+        m_bigEndian(bigEndian) {}
 
   bool ok() const { return m_ok; }
 
@@ -50,7 +52,9 @@ QByteArray readAt(QFile& file, std::uint64_t offset, std::uint64_t size) {
   return bytes.size() == static_cast<qint64>(size) ? bytes : QByteArray();
 }
 
-std::uint64_t align4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+std::uint64_t align4(std::uint64_t n) {
+  return (n + 3) & ~std::uint64_t{3};
+}
 
 // Searches one note area (a note section or note segment).
 std::optional<FileVersion> findInNotes(const QByteArray& area, bool bigEndian) {
@@ -94,7 +98,8 @@ struct ElfLayout {
 
 std::optional<ElfLayout> readHeader(QFile& file) {
   const QByteArray header = file.read(64);
-  if (header.size() < 52 || !header.startsWith("\x7f" "ELF")) {
+  if (header.size() < 52 || !header.startsWith("\x7f"
+                                               "ELF")) {
     return std::nullopt;
   }
   ElfLayout layout;
@@ -133,16 +138,20 @@ struct NoteTable {
 NoteTable sectionTable(const ElfLayout& layout) {
   const int word = layout.is64 ? 8 : 4;
   // sh_type at 4; sh_offset and sh_size after sh_flags and sh_addr.
-  return {layout.sectionTable, layout.sectionEntrySize, layout.sectionCount,
-          layout.is64 ? 64u : 40u, kSectionTypeNote, 4, 8 + 2 * word, 8 + 3 * word};
+  return {layout.sectionTable, layout.sectionEntrySize,
+          layout.sectionCount, layout.is64 ? 64u : 40u,
+          kSectionTypeNote,    4,
+          8 + 2 * word,        8 + 3 * word};
 }
 
 NoteTable segmentTable(const ElfLayout& layout) {
   const int word = layout.is64 ? 8 : 4;
   // p_type at 0; p_offset, then p_vaddr and p_paddr, then p_filesz.
   const int offsetField = layout.is64 ? 8 : 4;
-  return {layout.segmentTable, layout.segmentEntrySize, layout.segmentCount,
-          layout.is64 ? 56u : 32u, kSegmentTypeNote, 0, offsetField, offsetField + 3 * word};
+  return {layout.segmentTable, layout.segmentEntrySize,
+          layout.segmentCount, layout.is64 ? 56u : 32u,
+          kSegmentTypeNote,    0,
+          offsetField,         offsetField + 3 * word};
 }
 
 // Looks through every note area that one header table lists.

@@ -5,16 +5,15 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* reply =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
   const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -24,8 +23,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 
 }  // namespace
 
-void skipTaskbar(QWindow* window)
-{
+void skipTaskbar(QWindow* window) {
   if (!window || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
     return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -35,8 +33,8 @@ void skipTaskbar(QWindow* window)
   const auto id = static_cast<xcb_window_t>(window->winId());
   const xcb_atom_t state = atom(c, "_NET_WM_STATE");
   std::vector<xcb_atom_t> states;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
   if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
     const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
     states.assign(data, data + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));

@@ -25,7 +25,8 @@ QDBusMessage methodCall(const QString& method) {
 
 }  // namespace
 
-DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
+DesktopNotifier::DesktopNotifier(QObject* parent)
+    : QObject(parent) {}
 
 bool DesktopNotifier::serviceAvailable() {
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -106,9 +107,8 @@ void DesktopNotifier::send(const Balloon& balloon) {
   hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
   call << QCoreApplication::applicationName() << m_id
        << (balloon.error ? QStringLiteral("dialog-error") : QStringLiteral("dialog-information"))
-       << cutText(balloon.title, BalloonTitleLimit)
-       << balloonBody(balloon.text, m_readsMarkup) << QStringList() << hints
-       << balloon.timeoutMs;
+       << cutText(balloon.title, BalloonTitleLimit) << balloonBody(balloon.text, m_readsMarkup)
+       << QStringList() << hints << balloon.timeoutMs;
   m_sending = true;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::notifyAnswered);

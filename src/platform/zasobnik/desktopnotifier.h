@@ -43,13 +43,13 @@ private:
   void send(const Balloon& balloon);
   void notifyAnswered(QDBusPendingCallWatcher* watcher);
 
-  uint m_id = 0;                  // the balloon shown now, 0 when none
+  uint m_id = 0;  // the balloon shown now, 0 when none
   bool m_capabilitiesKnown = false;
   bool m_asking = false;
-  bool m_sending = false;         // a Notify call waits for its answer
+  bool m_sending = false;  // a Notify call waits for its answer
   bool m_closeWhenAnswered = false;
-  bool m_readsMarkup = false;     // the service shows the body as markup
-  QList<Balloon> m_waiting;       // balloons not sent yet, oldest first
+  bool m_readsMarkup = false;  // the service shows the body as markup
+  QList<Balloon> m_waiting;    // balloons not sent yet, oldest first
 };
 
 }  // namespace zasobnik

@@ -9,7 +9,9 @@
 namespace zasobnik {
 
 TrayIcon::TrayIcon(QObject* parent)
-    : QObject(parent), m_icon(new QSystemTrayIcon(this)), m_notifier(new DesktopNotifier(this)) {
+    : QObject(parent),
+      m_icon(new QSystemTrayIcon(this)),
+      m_notifier(new DesktopNotifier(this)) {
   connect(m_icon, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
   connect(m_notifier, &DesktopNotifier::shown, this, &TrayIcon::balloonShown);
@@ -54,8 +56,8 @@ bool TrayIcon::isVisible() const {
   return m_icon->isVisible();
 }
 
-void TrayIcon::showBalloon(const QString& title, const QString& text, BalloonIcon icon,
-                           int timeoutSeconds, bool showInformation) {
+void TrayIcon::showBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutSeconds,
+                           bool showInformation) {
   if (icon == BalloonIcon::Information && !showInformation) {
     return;
   }
@@ -78,17 +80,17 @@ void TrayIcon::hideBalloon() {
 void TrayIcon::activated(int reason) {
   Q_EMIT pressed();
   switch (reason) {
-    case QSystemTrayIcon::Trigger:
-      Q_EMIT clicked();
-      break;
-    case QSystemTrayIcon::DoubleClick:
-      Q_EMIT doubleClicked();
-      break;
-    case QSystemTrayIcon::Context:
-      Q_EMIT contextMenuRequested();
-      break;
-    default:
-      break;
+  case QSystemTrayIcon::Trigger:
+    Q_EMIT clicked();
+    break;
+  case QSystemTrayIcon::DoubleClick:
+    Q_EMIT doubleClicked();
+    break;
+  case QSystemTrayIcon::Context:
+    Q_EMIT contextMenuRequested();
+    break;
+  default:
+    break;
   }
 }
 
@@ -96,8 +98,7 @@ void TrayIcon::activated(int reason) {
 // like markup, so this path is used only when nothing better exists.
 void TrayIcon::showFallbackBalloon(const QString& title, const QString& text, BalloonIcon icon,
                                    int timeoutSeconds) {
-  const auto kind = icon == BalloonIcon::Error ? QSystemTrayIcon::Critical
-                                               : QSystemTrayIcon::Information;
+  const auto kind = icon == BalloonIcon::Error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information;
   m_icon->showMessage(cutText(title, BalloonTitleLimit), cutText(text, BalloonTextLimit), kind,
                       timeoutSeconds > 0 ? timeoutSeconds * 1000 : 10000);
   Q_EMIT balloonShown();

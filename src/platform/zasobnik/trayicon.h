@@ -42,8 +42,8 @@ public:
   // most, shown as plain text) for `timeoutSeconds` seconds (0: the
   // service's own time). An information balloon is shown only when
   // `showInformation` is true; an error balloon always.
-  void showBalloon(const QString& title, const QString& text, BalloonIcon icon,
-                   int timeoutSeconds, bool showInformation);
+  void showBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutSeconds,
+                   bool showInformation);
   void hideBalloon();
 
 Q_SIGNALS:
@@ -55,8 +55,7 @@ Q_SIGNALS:
 
 private:
   void activated(int reason);
-  void showFallbackBalloon(const QString& title, const QString& text, BalloonIcon icon,
-                           int timeoutSeconds);
+  void showFallbackBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutSeconds);
 
   QSystemTrayIcon* m_icon;
   DesktopNotifier* m_notifier;

@@ -5,9 +5,9 @@
 
 namespace zasobnik {
 
-inline constexpr int HintLimit = 127;          // characters of the icon's hint
-inline constexpr int BalloonTextLimit = 255;   // characters of a balloon's text
-inline constexpr int BalloonTitleLimit = 63;   // characters of a balloon's title
+inline constexpr int HintLimit = 127;         // characters of the icon's hint
+inline constexpr int BalloonTextLimit = 255;  // characters of a balloon's text
+inline constexpr int BalloonTitleLimit = 63;  // characters of a balloon's title
 
 // The first `limit` characters of `text`, never splitting a surrogate pair.
 QString cutText(const QString& text, int limit);

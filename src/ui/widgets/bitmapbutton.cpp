@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-BitmapButton::BitmapButton(QWidget* parent) : QAbstractButton(parent) {
+BitmapButton::BitmapButton(QWidget* parent)
+    : QAbstractButton(parent) {
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);

@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
+ImageBox::ImageBox(QWidget* parent)
+    : QWidget(parent) {}
 
 void ImageBox::setPicture(const QImage& picture) {
   m_picture = picture;

@@ -40,7 +40,8 @@ void paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 
 }  // namespace
 
-MainView::MainView(QWidget* window) : QWidget(window) {
+MainView::MainView(QWidget* window)
+    : QWidget(window) {
   const int frame = skory::Skin::FrameWidth;
   setGeometry(QRect(QPoint(0, 0), windowSize()));
   setFont(tahoma(11));
@@ -103,8 +104,8 @@ void MainView::buildPanel() {
   }
   TerazOpisLabel = label(TloPanel, QRect(15, 72, 36, 11), QStringLiteral(" TERAZ "));
   NastepnaOpisLabel = label(TloPanel, QRect(175, 72, 29, 11), QStringLiteral(" 00:00 "));
-  for (auto [caption, background] : {std::pair{TerazOpisLabel, Green},
-                                     std::pair{NastepnaOpisLabel, QColor(128, 128, 128)}}) {
+  for (auto [caption, background] :
+       {std::pair{TerazOpisLabel, Green}, std::pair{NastepnaOpisLabel, QColor(128, 128, 128)}}) {
     caption->setAutoFillBackground(true);
     paint(caption, QPalette::Window, background);
     paint(caption, QPalette::WindowText, Qt::black);

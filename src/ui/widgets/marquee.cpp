@@ -7,7 +7,8 @@ namespace {
 constexpr int Gap = 40;  // pixels between the end of the text and its next start
 }
 
-Marquee::Marquee(QWidget* parent) : QWidget(parent) {
+Marquee::Marquee(QWidget* parent)
+    : QWidget(parent) {
   m_timer.setTimerType(Qt::PreciseTimer);
   m_timer.setInterval(m_stepMs);
   connect(&m_timer, &QTimer::timeout, this, &Marquee::step);

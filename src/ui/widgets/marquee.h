@@ -44,12 +44,12 @@ private:
   int loopLength() const;
 
   QString m_text;
-  QPixmap m_rendered;      // the text drawn once; each step only copies it
+  QPixmap m_rendered;  // the text drawn once; each step only copies it
   int m_textWidth = 0;
   int m_stepMs = 25;
   bool m_active = true;
-  int m_offset = 0;        // pixels moved, within one loop
-  qint64 m_movedMs = 0;    // scrolling time before the running stretch
-  QElapsedTimer m_clock;   // the running stretch
+  int m_offset = 0;       // pixels moved, within one loop
+  qint64 m_movedMs = 0;   // scrolling time before the running stretch
+  QElapsedTimer m_clock;  // the running stretch
   QTimer m_timer;
 };

@@ -54,84 +54,84 @@ void paintMenuGlyph(QPainter& p, MenuPicture picture) {
   p.setPen(QPen(QColor(70, 70, 70), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   switch (picture) {
-    case MenuPicture::StartStop: {
-      p.setBrush(QColor(40, 150, 60));
-      p.setPen(Qt::NoPen);
-      p.drawPolygon(QPolygonF({QPointF(4, 2.5), QPointF(13.5, 8), QPointF(4, 13.5)}));
-      break;
-    }
-    case MenuPicture::Window:
-      p.setBrush(QColor(235, 235, 235));
-      p.drawRect(QRectF(1.5, 2.5, 13, 11));
-      p.fillRect(QRectF(2, 3, 12, 3), QColor(60, 110, 190));
-      break;
-    case MenuPicture::Extras:
-      p.setBrush(Amber);
-      p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(10, 6), QPointF(15, 6), QPointF(11, 9.5),
-                               QPointF(12.5, 15), QPointF(8, 11.5), QPointF(3.5, 15),
-                               QPointF(5, 9.5), QPointF(1, 6), QPointF(6, 6)}));
-      break;
-    case MenuPicture::Schedule:
-      p.setBrush(Qt::white);
-      p.drawRect(QRectF(1.5, 2.5, 13, 12));
-      p.fillRect(QRectF(2, 3, 12, 3), QColor(200, 50, 50));
-      for (int row = 0; row < 2; ++row) {
-        for (int col = 0; col < 3; ++col) {
-          p.fillRect(QRectF(3.5 + col * 3.5, 8 + row * 3, 2, 2), QColor(90, 90, 90));
-        }
+  case MenuPicture::StartStop: {
+    p.setBrush(QColor(40, 150, 60));
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(QPolygonF({QPointF(4, 2.5), QPointF(13.5, 8), QPointF(4, 13.5)}));
+    break;
+  }
+  case MenuPicture::Window:
+    p.setBrush(QColor(235, 235, 235));
+    p.drawRect(QRectF(1.5, 2.5, 13, 11));
+    p.fillRect(QRectF(2, 3, 12, 3), QColor(60, 110, 190));
+    break;
+  case MenuPicture::Extras:
+    p.setBrush(Amber);
+    p.drawPolygon(
+        QPolygonF({QPointF(8, 1), QPointF(10, 6), QPointF(15, 6), QPointF(11, 9.5), QPointF(12.5, 15),
+                   QPointF(8, 11.5), QPointF(3.5, 15), QPointF(5, 9.5), QPointF(1, 6), QPointF(6, 6)}));
+    break;
+  case MenuPicture::Schedule:
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 2.5, 13, 12));
+    p.fillRect(QRectF(2, 3, 12, 3), QColor(200, 50, 50));
+    for (int row = 0; row < 2; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        p.fillRect(QRectF(3.5 + col * 3.5, 8 + row * 3, 2, 2), QColor(90, 90, 90));
       }
-      break;
-    case MenuPicture::Call: {
-      p.setBrush(QColor(0, 150, 220));
-      p.setPen(Qt::NoPen);
-      p.drawEllipse(QRectF(1, 1, 14, 14));
-      p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-      p.drawArc(QRectF(4, 4, 8, 8), 200 * 16, 140 * 16);
-      break;
     }
-    case MenuPicture::Copy:
-      p.setBrush(QColor(230, 230, 230));
-      p.drawRect(QRectF(1.5, 1.5, 9, 10));
-      p.setBrush(Qt::white);
-      p.drawRect(QRectF(5.5, 4.5, 9, 10));
-      break;
-    case MenuPicture::Settings: {
-      p.setBrush(QColor(130, 130, 130));
-      p.setPen(Qt::NoPen);
-      for (int i = 0; i < 8; ++i) {
-        p.save();
-        p.translate(8, 8);
-        p.rotate(i * 45);
-        p.drawRect(QRectF(-1.5, -7.5, 3, 4));
-        p.restore();
-      }
-      p.drawEllipse(QPointF(8, 8), 5, 5);
-      p.setBrush(Qt::white);
-      p.drawEllipse(QPointF(8, 8), 2, 2);
-      break;
+    break;
+  case MenuPicture::Call: {
+    p.setBrush(QColor(0, 150, 220));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(4, 4, 8, 8), 200 * 16, 140 * 16);
+    break;
+  }
+  case MenuPicture::Copy:
+    p.setBrush(QColor(230, 230, 230));
+    p.drawRect(QRectF(1.5, 1.5, 9, 10));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(5.5, 4.5, 9, 10));
+    break;
+  case MenuPicture::Settings: {
+    p.setBrush(QColor(130, 130, 130));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 8; ++i) {
+      p.save();
+      p.translate(8, 8);
+      p.rotate(i * 45);
+      p.drawRect(QRectF(-1.5, -7.5, 3, 4));
+      p.restore();
     }
-    case MenuPicture::About:
-      p.setBrush(QColor(50, 110, 200));
-      p.setPen(Qt::NoPen);
-      p.drawEllipse(QRectF(1, 1, 14, 14));
-      p.fillRect(QRectF(7, 7, 2, 5), Qt::white);
-      p.fillRect(QRectF(7, 4, 2, 2), Qt::white);
-      break;
-    case MenuPicture::Chat: {
-      QPainterPath bubble;
-      bubble.addRoundedRect(QRectF(1.5, 2, 13, 9), 3, 3);
-      bubble.moveTo(4, 10.5);
-      bubble.lineTo(3.5, 14.5);
-      bubble.lineTo(8, 10.5);
-      p.setBrush(QColor(120, 200, 90));
-      p.drawPath(bubble.simplified());
-      break;
-    }
-    case MenuPicture::Quit:
-      p.setPen(QPen(QColor(200, 50, 50), 2, Qt::SolidLine, Qt::RoundCap));
-      p.drawArc(QRectF(2.5, 3, 11, 11), 120 * 16, 300 * 16);
-      p.drawLine(QPointF(8, 1.5), QPointF(8, 8));
-      break;
+    p.drawEllipse(QPointF(8, 8), 5, 5);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(8, 8), 2, 2);
+    break;
+  }
+  case MenuPicture::About:
+    p.setBrush(QColor(50, 110, 200));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.fillRect(QRectF(7, 7, 2, 5), Qt::white);
+    p.fillRect(QRectF(7, 4, 2, 2), Qt::white);
+    break;
+  case MenuPicture::Chat: {
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(1.5, 2, 13, 9), 3, 3);
+    bubble.moveTo(4, 10.5);
+    bubble.lineTo(3.5, 14.5);
+    bubble.lineTo(8, 10.5);
+    p.setBrush(QColor(120, 200, 90));
+    p.drawPath(bubble.simplified());
+    break;
+  }
+  case MenuPicture::Quit:
+    p.setPen(QPen(QColor(200, 50, 50), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(2.5, 3, 11, 11), 120 * 16, 300 * 16);
+    p.drawLine(QPointF(8, 1.5), QPointF(8, 8));
+    break;
   }
 }
 

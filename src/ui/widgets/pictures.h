@@ -16,9 +16,7 @@ QPixmap startStop(int index);
 // The little eagle beside the status, 28 x 28.
 QPixmap orzelek();
 
-enum class MenuPicture {
-  StartStop, Window, Extras, Schedule, Call, Copy, Settings, About, Chat, Quit
-};
+enum class MenuPicture { StartStop, Window, Extras, Schedule, Call, Copy, Settings, About, Chat, Quit };
 QIcon menuIcon(MenuPicture picture);
 
 }  // namespace pictures

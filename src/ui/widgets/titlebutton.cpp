@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-TitleButton::TitleButton(Glyph glyph, QWidget* parent) : QAbstractButton(parent), m_glyph(glyph) {
+TitleButton::TitleButton(Glyph glyph, QWidget* parent)
+    : QAbstractButton(parent),
+      m_glyph(glyph) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
 }
@@ -41,8 +43,8 @@ void TitleButton::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), m_glyph == Glyph::Close ? m_skin.closeHover : m_skin.buttonHover);
   }
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(width() / 2.0 - 5, height() / 2.0 - 5,
-                                             -(width() / 2.0 - 5), -(height() / 2.0 - 5));
+  const QRectF box = QRectF(rect()).adjusted(width() / 2.0 - 5, height() / 2.0 - 5, -(width() / 2.0 - 5),
+                                             -(height() / 2.0 - 5));
   if (m_glyph == Glyph::Close) {
     paintClose(painter, box);
   } else {

@@ -4,7 +4,8 @@
 
 using pictures::MenuPicture;
 
-TrayMenu::TrayMenu(QWidget* parent) : QMenu(parent) {
+TrayMenu::TrayMenu(QWidget* parent)
+    : QMenu(parent) {
   const auto item = [](QMenu* menu, MenuPicture picture, const QString& caption) {
     return menu->addAction(pictures::menuIcon(picture), caption);
   };

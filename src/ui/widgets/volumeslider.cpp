@@ -9,9 +9,10 @@ namespace {
 constexpr int HandleWidth = 11;
 constexpr int HandleHeight = 18;
 constexpr int GrooveHeight = 5;
-}
+}  // namespace
 
-VolumeSlider::VolumeSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+VolumeSlider::VolumeSlider(QWidget* parent)
+    : QSlider(Qt::Horizontal, parent) {
   setRange(0, 100);
   setSingleStep(1);
   setPageStep(10);
@@ -64,8 +65,8 @@ void VolumeSlider::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), m_background);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRect handle = handleRect();
-  const QRectF groove(HandleWidth / 2.0, (height() - GrooveHeight) / 2.0,
-                      width() - HandleWidth, GrooveHeight);
+  const QRectF groove(HandleWidth / 2.0, (height() - GrooveHeight) / 2.0, width() - HandleWidth,
+                      GrooveHeight);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(70, 70, 70));
   painter.drawRoundedRect(groove, 2.5, 2.5);

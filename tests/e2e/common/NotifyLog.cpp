@@ -10,7 +10,7 @@ namespace e2e {
 namespace {
 
 struct Token {
-  QString type;   // "string", "uint32", "int32", "byte", "array", "]", "dict", ")" ...
+  QString type;  // "string", "uint32", "int32", "byte", "array", "]", "dict", ")" ...
   QString value;
 };
 
@@ -20,19 +20,17 @@ struct Message {
   QList<Token> tokens;
 };
 
-bool startsToken(const QString& line)
-{
-  static const QRegularExpression token(QStringLiteral(
-      "^(\\s+(string|uint32|int32|uint16|int16|uint64|int64|byte|boolean|double|"
-      "object path|signature|array|dict entry|variant|struct|\\]|\\))(\\s|\\(|\\[|$)|"
-      "(method call|method return|signal|error) )"));
+bool startsToken(const QString& line) {
+  static const QRegularExpression token(
+      QStringLiteral("^(\\s+(string|uint32|int32|uint16|int16|uint64|int64|byte|boolean|double|"
+                     "object path|signature|array|dict entry|variant|struct|\\]|\\))(\\s|\\(|\\[|$)|"
+                     "(method call|method return|signal|error) )"));
   return token.match(line).hasMatch();
 }
 
 // One argument line of dbus-monitor's output; a string may run over several
 // lines when the text itself holds line breaks.
-Token readToken(const QStringList& lines, int& i)
-{
+Token readToken(const QStringList& lines, int& i) {
   QString line = lines.at(i).trimmed();
   if (line.startsWith(QLatin1String("variant")))
     line = line.mid(7).trimmed();
@@ -48,10 +46,8 @@ Token readToken(const QStringList& lines, int& i)
   return {QStringLiteral("string"), text};
 }
 
-QList<Message> messages(const QString& text)
-{
-  static const QRegularExpression header(
-      QStringLiteral("^method call time=([0-9.]+) .*member=(\\w+)"));
+QList<Message> messages(const QString& text) {
+  static const QRegularExpression header(QStringLiteral("^method call time=([0-9.]+) .*member=(\\w+)"));
   QList<Message> result;
   const QStringList lines = text.split(u'\n');
   for (int i = 0; i < lines.size(); ++i) {
@@ -70,8 +66,7 @@ QList<Message> messages(const QString& text)
   return result;
 }
 
-Notification notification(const Message& m)
-{
+Notification notification(const Message& m) {
   Notification n;
   n.time = m.time;
   QStringList strings;
@@ -97,8 +92,7 @@ Notification notification(const Message& m)
   // The hints, then the time-out as the last int32.
   for (; i < m.tokens.size(); ++i) {
     const Token& t = m.tokens.at(i);
-    if (t.type == QLatin1String("string") && t.value == QLatin1String("urgency") &&
-        i + 1 < m.tokens.size())
+    if (t.type == QLatin1String("string") && t.value == QLatin1String("urgency") && i + 1 < m.tokens.size())
       n.urgency = m.tokens.at(i + 1).value.toInt();
     if (t.type == QLatin1String("int32"))
       n.expireTimeout = t.value.toInt();
@@ -108,26 +102,23 @@ Notification notification(const Message& m)
 
 }  // namespace
 
-NotifyLog::NotifyLog(const QString& path) : m_path(path)
-{
+NotifyLog::NotifyLog(const QString& path)
+    : m_path(path) {
   mark();
 }
 
-void NotifyLog::mark()
-{
+void NotifyLog::mark() {
   m_offset = QFile(m_path).size();
 }
 
-QString NotifyLog::newText() const
-{
+QString NotifyLog::newText() const {
   QFile file(m_path);
   if (!file.open(QIODevice::ReadOnly) || !file.seek(m_offset))
     return {};
   return QString::fromUtf8(file.readAll());
 }
 
-QList<Notification> NotifyLog::parse(const QString& text)
-{
+QList<Notification> NotifyLog::parse(const QString& text) {
   QList<Notification> result;
   const QList<Message> all = messages(text);
   for (const Message& m : all) {
@@ -137,8 +128,7 @@ QList<Notification> NotifyLog::parse(const QString& text)
   return result;
 }
 
-QList<quint32> NotifyLog::parseClosed(const QString& text)
-{
+QList<quint32> NotifyLog::parseClosed(const QString& text) {
   QList<quint32> result;
   const QList<Message> all = messages(text);
   for (const Message& m : all) {
@@ -148,18 +138,15 @@ QList<quint32> NotifyLog::parseClosed(const QString& text)
   return result;
 }
 
-QList<Notification> NotifyLog::notifications() const
-{
+QList<Notification> NotifyLog::notifications() const {
   return parse(newText());
 }
 
-QList<quint32> NotifyLog::closedIds() const
-{
+QList<quint32> NotifyLog::closedIds() const {
   return parseClosed(newText());
 }
 
-bool NotifyLog::waitForNotifications(int count, int timeoutMs) const
-{
+bool NotifyLog::waitForNotifications(int count, int timeoutMs) const {
   return waitUntil([&] { return notifications().size() >= count; }, timeoutMs);
 }
 

@@ -10,15 +10,15 @@
 namespace e2e {
 
 struct Notification {
-  double time = 0;          // seconds since the epoch, as dbus-monitor reports it
+  double time = 0;  // seconds since the epoch, as dbus-monitor reports it
   QString appName;
   quint32 replacesId = 0;
   QString icon;
   QString summary;
   QString body;
   QStringList actions;
-  int urgency = -1;         // the "urgency" hint: 0 low, 1 normal, 2 critical; -1 none
-  int expireTimeout = -1;   // milliseconds; -1 the server's default, 0 never
+  int urgency = -1;        // the "urgency" hint: 0 low, 1 normal, 2 critical; -1 none
+  int expireTimeout = -1;  // milliseconds; -1 the server's default, 0 never
 };
 
 class NotifyLog {

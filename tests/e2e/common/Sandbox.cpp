@@ -6,23 +6,32 @@
 
 namespace e2e {
 
-Sandbox::Sandbox() : m_root(QDir::tempPath() + QStringLiteral("/eterofon-e2e.XXXXXX"))
-{
-  for (const QString& dir : {home(), configHome(), runtimeDir(), stateHome(), tempDir(),
-                             m_root.filePath(QStringLiteral("cache"))})
+Sandbox::Sandbox()
+    : m_root(QDir::tempPath() + QStringLiteral("/eterofon-e2e.XXXXXX")) {
+  for (const QString& dir :
+       {home(), configHome(), runtimeDir(), stateHome(), tempDir(), m_root.filePath(QStringLiteral("cache"))})
     QDir().mkpath(dir);
-  QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+  QFile::setPermissions(runtimeDir(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QString Sandbox::home() const { return m_root.filePath(QStringLiteral("home")); }
-QString Sandbox::configHome() const { return m_root.filePath(QStringLiteral("config")); }
-QString Sandbox::runtimeDir() const { return m_root.filePath(QStringLiteral("runtime")); }
-QString Sandbox::stateHome() const { return m_root.filePath(QStringLiteral("state")); }
-QString Sandbox::tempDir() const { return m_root.filePath(QStringLiteral("tmp")); }
+QString Sandbox::home() const {
+  return m_root.filePath(QStringLiteral("home"));
+}
+QString Sandbox::configHome() const {
+  return m_root.filePath(QStringLiteral("config"));
+}
+QString Sandbox::runtimeDir() const {
+  return m_root.filePath(QStringLiteral("runtime"));
+}
+QString Sandbox::stateHome() const {
+  return m_root.filePath(QStringLiteral("state"));
+}
+QString Sandbox::tempDir() const {
+  return m_root.filePath(QStringLiteral("tmp"));
+}
 
-QProcessEnvironment Sandbox::environment() const
-{
+QProcessEnvironment Sandbox::environment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), home());
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
@@ -33,13 +42,11 @@ QProcessEnvironment Sandbox::environment() const
   return env;
 }
 
-QString Sandbox::settingsFile() const
-{
+QString Sandbox::settingsFile() const {
   return QDir(configHome()).filePath(QStringLiteral("Eterofon.conf"));
 }
 
-QString Sandbox::setting(const QString& name) const
-{
+QString Sandbox::setting(const QString& name) const {
   const QSettings file(settingsFile(), QSettings::IniFormat);
   const QStringList keys = file.allKeys();
   for (const QString& key : keys) {
@@ -49,8 +56,7 @@ QString Sandbox::setting(const QString& name) const
   return {};
 }
 
-void Sandbox::setSetting(const QString& name, const QVariant& value)
-{
+void Sandbox::setSetting(const QString& name, const QVariant& value) {
   QSettings file(settingsFile(), QSettings::IniFormat);
   file.setValue(name, value.toString());
   file.sync();

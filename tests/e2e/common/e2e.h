@@ -18,8 +18,8 @@
 #include <QTest>
 
 // Skips the current test when the test desktop's environment is missing.
-#define E2E_REQUIRE_DESKTOP()                                                       \
-  do {                                                                              \
-    if (!e2e::desktopAvailable())                                                   \
-      QSKIP("needs the test desktop: scripts/testdesk.sh start, source its env");  \
+#define E2E_REQUIRE_DESKTOP()                                                     \
+  do {                                                                            \
+    if (!e2e::desktopAvailable())                                                 \
+      QSKIP("needs the test desktop: scripts/testdesk.sh start, source its env"); \
   } while (false)

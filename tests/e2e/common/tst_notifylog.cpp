@@ -6,9 +6,9 @@
 class NotifyLogTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void parsesCapture()
-  {
-    QFile file(QDir(qEnvironmentVariable("ETEROFON_SOURCE_DIR")).filePath(QStringLiteral("tests/data/e2e/notify.log")));
+  void parsesCapture() {
+    QFile file(QDir(qEnvironmentVariable("ETEROFON_SOURCE_DIR"))
+                   .filePath(QStringLiteral("tests/data/e2e/notify.log")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     const QList<e2e::Notification> all = e2e::NotifyLog::parse(text);
@@ -28,18 +28,17 @@ private Q_SLOTS:
     QCOMPARE(e2e::NotifyLog::parseClosed(text), QList<quint32>{7});
   }
 
-  void seesLiveNotifications()
-  {
+  void seesLiveNotifications() {
     E2E_REQUIRE_DESKTOP();
     e2e::NotifyLog log;
-    QVERIFY(e2e::run(QStringLiteral("gdbus"),
-                     {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("--object-path"),
-                      QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("--method"),
-                      QStringLiteral("org.freedesktop.Notifications.Notify"), QStringLiteral("Eterofon"),
-                      QStringLiteral("0"), QString(), QStringLiteral("Próba"),
-                      QStringLiteral("Zażółć \"gęślą\"\njaźń"), QStringLiteral("[]"),
-                      QStringLiteral("{'urgency': <byte 1>}"), QStringLiteral("2500")}));
+    QVERIFY(e2e::run(
+        QStringLiteral("gdbus"),
+        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("--object-path"),
+         QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("--method"),
+         QStringLiteral("org.freedesktop.Notifications.Notify"), QStringLiteral("Eterofon"),
+         QStringLiteral("0"), QString(), QStringLiteral("Próba"), QStringLiteral("Zażółć \"gęślą\"\njaźń"),
+         QStringLiteral("[]"), QStringLiteral("{'urgency': <byte 1>}"), QStringLiteral("2500")}));
     QVERIFY(log.waitForNotifications(1));
     const e2e::Notification n = log.notifications().last();
     QCOMPARE(n.summary, QStringLiteral("Próba"));

@@ -7,16 +7,16 @@
 
 #include "e2e.h"
 #include "icyserver.h"
-#include "xwindow.h"
 #include "tinyhttpserver.h"
+#include "xwindow.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QFile>
-#include <QTime>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QTime>
 
 #include <cmath>
 
@@ -25,7 +25,8 @@ namespace {
 const QString kNazwa = QStringLiteral("Eterofon");
 
 QString failure(int code) {
-  return QStringLiteral("Nie można otworzyć strumienia (kod błędu: %1)\nSpróbuj ponownie za kilka minut").arg(code);
+  return QStringLiteral("Nie można otworzyć strumienia (kod błędu: %1)\nSpróbuj ponownie za kilka minut")
+      .arg(code);
 }
 
 QByteArray playlist(const QByteArray& streamUrl) {
@@ -50,9 +51,9 @@ void hotKey() {
 double soundLevel(int ms = 700) {
   QProcess parec;
   parec.start(QStringLiteral("parec"),
-              {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), qEnvironmentVariable("ETEROFON_PULSE_MONITOR"),
-               QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"), QStringLiteral("--rate=8000"),
-               QStringLiteral("--raw")});
+              {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+               qEnvironmentVariable("ETEROFON_PULSE_MONITOR"), QStringLiteral("--format=s16le"),
+               QStringLiteral("--channels=1"), QStringLiteral("--rate=8000"), QStringLiteral("--raw")});
   // Measured from the first bytes: connecting to the sound server takes a while.
   if (!parec.waitForStarted() || !QTest::qWaitFor([&] { return parec.bytesAvailable() > 0; }, 3000))
     return -1;
@@ -179,7 +180,8 @@ private Q_SLOTS:
     E2E_REQUIRE_DESKTOP();
     m_box = std::make_unique<e2e::Sandbox>();
     m_web = std::make_unique<TinyHttpServer>();
-    m_icy = std::make_unique<IcyServer>(qEnvironmentVariable("ETEROFON_SOURCE_DIR") + "/tests/data/playback/tone.mp3");
+    m_icy = std::make_unique<IcyServer>(qEnvironmentVariable("ETEROFON_SOURCE_DIR") +
+                                        "/tests/data/playback/tone.mp3");
   }
 
   void cleanup() {
@@ -249,7 +251,8 @@ private Q_SLOTS:
     playedMs += playing.elapsed();
     QVERIFY(m_app->terminate());
     const int seconds = m_box->setting("CzasSluchania").toInt();
-    QVERIFY2(qAbs(seconds * 1000 - playedMs) <= 2500, qPrintable(QStringLiteral("%1 s, %2 ms").arg(seconds).arg(playedMs)));
+    QVERIFY2(qAbs(seconds * 1000 - playedMs) <= 2500,
+             qPrintable(QStringLiteral("%1 s, %2 ms").arg(seconds).arg(playedMs)));
     const QByteArray written = read(logFile);
     QVERIFY2(written.startsWith("=== START ===\r\n"), written.constData());
     QVERIFY(written.contains(": Zefirada Test\r\n"));
@@ -274,7 +277,8 @@ private Q_SLOTS:
     QVERIFY(shown.indexOf("bitrate: 128") >= 0 && shown.indexOf("bitrate: 128") < 2);
     QVERIFY(heard());
     const QString station = qEnvironmentVariable("ETEROFON_SOURCE_DIR") + "/station/station.sh";
-    const QString title = QStringLiteral("Łódź; Źródła – Żółć %1").arg(QTime::currentTime().toString("HHmmsszzz"));
+    const QString title =
+        QStringLiteral("Łódź; Źródła – Żółć %1").arg(QTime::currentTime().toString("HHmmsszzz"));
     QCOMPARE(QProcess::execute(station, {"title", title}), 0);
     QVERIFY2(waitForBody(log, title), qPrintable(bodies(log).join(" | ")));
     QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: " + title + ")"));
@@ -383,11 +387,13 @@ private Q_SLOTS:
     m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
     QVERIFY(m_app->start());
     QString window, tray;
-    QVERIFY(QTest::qWaitFor([&] {
-      window = xwindow::mainWindow(m_app->pid());
-      tray = xwindow::trayIcon(m_app->pid());
-      return !window.isEmpty() && !tray.isEmpty();
-    }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          window = xwindow::mainWindow(m_app->pid());
+          tray = xwindow::trayIcon(m_app->pid());
+          return !window.isEmpty() && !tray.isEmpty();
+        },
+        10000));
     hotKey();
     QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 1; }, 10000));
     QVERIFY(heard());
@@ -399,7 +405,8 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return m_box->setting("PoziomGlosnosci") == "25"; }, 5000));
     QTest::qWait(300);
     const double quiet = soundLevel();
-    QVERIFY2(quiet > loud * 0.15 && quiet < loud * 0.35, qPrintable(QStringLiteral("%1 %2").arg(loud).arg(quiet)));
+    QVERIFY2(quiet > loud * 0.15 && quiet < loud * 0.35,
+             qPrintable(QStringLiteral("%1 %2").arg(loud).arg(quiet)));
   }
 
   // "&Kopiuj status do schowka" from the tray menu puts the current title on
@@ -418,7 +425,8 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000));
     QTest::qWait(300);
     xwindow::key("k");
-    QVERIFY(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "Łódź; kopia – Źródło"; }, 5000));
+    QVERIFY(
+        QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "Łódź; kopia – Źródło"; }, 5000));
   }
 
   // Quitting while the player waits for a server that never answers: the
@@ -453,7 +461,8 @@ private Q_SLOTS:
     QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)"));
     QTest::qWait(200);
     const double quiet = soundLevel();
-    QVERIFY2(quiet > loud * 0.15 && quiet < loud * 0.35, qPrintable(QStringLiteral("%1 %2").arg(loud).arg(quiet)));
+    QVERIFY2(quiet > loud * 0.15 && quiet < loud * 0.35,
+             qPrintable(QStringLiteral("%1 %2").arg(loud).arg(quiet)));
   }
 };
 

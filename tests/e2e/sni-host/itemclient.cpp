@@ -23,8 +23,7 @@ struct Pixmap {
 QDBusMessage callItem(const QString& item, const QString& interface, const QString& method,
                       const QVariantList& arguments) {
   const int slash = item.indexOf(u'/');
-  QDBusMessage call = QDBusMessage::createMethodCall(item.left(slash), item.mid(slash), interface,
-                                                     method);
+  QDBusMessage call = QDBusMessage::createMethodCall(item.left(slash), item.mid(slash), interface, method);
   call.setArguments(arguments);
   return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
@@ -92,8 +91,7 @@ QString newestItem() {
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  call << QStringLiteral("org.kde.StatusNotifierWatcher")
-       << QStringLiteral("RegisteredStatusNotifierItems");
+  call << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("RegisteredStatusNotifierItems");
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
     return {};

@@ -15,15 +15,14 @@ namespace {
 int serve(QCoreApplication& app) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   Watcher watcher;
-  const QString host = QStringLiteral("org.kde.StatusNotifierHost-%1")
-                           .arg(QCoreApplication::applicationPid());
+  const QString host =
+      QStringLiteral("org.kde.StatusNotifierHost-%1").arg(QCoreApplication::applicationPid());
   if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                               QDBusConnection::ExportAllProperties) ||
-      !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")) ||
-      !bus.registerService(host)) {
-    QTextStream(stderr) << "sni-host: cannot own the watcher's name: "
-                        << bus.lastError().message() << Qt::endl;
+      !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")) || !bus.registerService(host)) {
+    QTextStream(stderr) << "sni-host: cannot own the watcher's name: " << bus.lastError().message()
+                        << Qt::endl;
     return 1;
   }
   Q_EMIT watcher.StatusNotifierHostRegistered();
@@ -45,7 +44,8 @@ int wait(int seconds) {
 
 int usage() {
   QTextStream(stderr) << "usage: sni-host serve | wait [SECONDS] | get PROPERTY | "
-                         "call METHOD [X Y]" << Qt::endl;
+                         "call METHOD [X Y]"
+                      << Qt::endl;
   return 2;
 }
 

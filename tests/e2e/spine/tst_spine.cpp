@@ -2,8 +2,8 @@
 // launch counter, what a real exit saves, the audio engine's version check
 // and the hot key that cannot be had.
 
-#include "e2e.h"
 #include "core/parametry.h"
+#include "e2e.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +18,10 @@ const QString kHotKeyRefused = QStringLiteral("Nie można zarezerwować gorąceg
 // Where the window goes by default: 30 pixels in from the lower right corner
 // of the work area. The window is its 339 x 156 client area with the skin's
 // one-pixel frame and 22-pixel title bar: 341 x 180.
-QString defaultPosition()
-{
-  const QString workArea = e2e::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
-                               .value_or(QString());
+QString defaultPosition() {
+  const QString workArea =
+      e2e::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
+          .value_or(QString());
   const QRegularExpressionMatch m =
       QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(workArea);
   if (!m.hasMatch())
@@ -35,9 +35,9 @@ QString defaultPosition()
 // lifetime, then puts the keyboard options back as they were.
 class ServerKeysOn {
 public:
-  ServerKeysOn()
-  {
-    const QString query = e2e::run(QStringLiteral("setxkbmap"), {QStringLiteral("-query")}).value_or(QString());
+  ServerKeysOn() {
+    const QString query =
+        e2e::run(QStringLiteral("setxkbmap"), {QStringLiteral("-query")}).value_or(QString());
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("options:\\s*(\\S*)")).match(query);
     m_saved = m.hasMatch() ? m.captured(1) : QString();
     m_ok = set(QString());
@@ -46,8 +46,7 @@ public:
   bool isOn() const { return m_ok; }
 
 private:
-  static bool set(const QString& options)
-  {
+  static bool set(const QString& options) {
     QStringList args{QStringLiteral("-option"), QString()};
     if (!options.isEmpty())
       args << QStringLiteral("-option") << options;
@@ -65,12 +64,12 @@ class SpineTest : public QObject {
 private Q_SLOTS:
   void init() { E2E_REQUIRE_DESKTOP(); }
 
-  void secondCopyEndsAtOnce()
-  {
+  void secondCopyEndsAtOnce() {
     e2e::Sandbox box;
     e2e::EterofonProcess first(box);
     QVERIFY(first.start());
-    QVERIFY(e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("1"); }));
+    QVERIFY(
+        e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("1"); }));
     // It starts hidden: only the tray shows it.
     QVERIFY(!e2e::isWindowVisible(first.mainWindow()));
 
@@ -89,24 +88,24 @@ private Q_SLOTS:
 
     e2e::EterofonProcess third(box);
     QVERIFY(third.start());
-    QVERIFY(e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("2"); }));
+    QVERIFY(
+        e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("2"); }));
     QVERIFY(third.terminate());
   }
 
-  void killedCopyDoesNotBlockTheNext()
-  {
+  void killedCopyDoesNotBlockTheNext() {
     e2e::Sandbox box;
     e2e::EterofonProcess first(box);
     QVERIFY(first.start());
     first.kill();
     e2e::EterofonProcess next(box);
     QVERIFY(next.start());
-    QVERIFY(e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("2"); }));
+    QVERIFY(
+        e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("2"); }));
     QVERIFY(next.terminate());
   }
 
-  void terminationSaves_data()
-  {
+  void terminationSaves_data() {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<bool>("remembered");
     QTest::newRow("SIGTERM, default place") << int(SIGTERM) << false;
@@ -114,8 +113,7 @@ private Q_SLOTS:
     QTest::newRow("SIGHUP") << int(SIGHUP) << true;
   }
 
-  void terminationSaves()
-  {
+  void terminationSaves() {
     QFETCH(int, signalNumber);
     QFETCH(bool, remembered);
     e2e::Sandbox box;
@@ -127,7 +125,8 @@ private Q_SLOTS:
     }
     e2e::EterofonProcess app(box);
     QVERIFY(app.start());
-    QVERIFY(e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("1"); }));
+    QVERIFY(
+        e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("1"); }));
     // Written only by a real exit.
     box.setSetting(QStringLiteral("CzasSluchania"), QStringLiteral("stale"));
     box.setSetting(QStringLiteral("PozycjaOknaGlownego"), QStringLiteral("stale"));
@@ -145,15 +144,13 @@ private Q_SLOTS:
 
   // The wrong engine: the message box, then the end, and no setting changed,
   // whether the box is answered or the program is asked to end meanwhile.
-  void wrongAudioEngineEndsAfterMessage_data()
-  {
+  void wrongAudioEngineEndsAfterMessage_data() {
     QTest::addColumn<bool>("answered");
     QTest::newRow("Return pressed") << true;
     QTest::newRow("SIGTERM meanwhile") << false;
   }
 
-  void wrongAudioEngineEndsAfterMessage()
-  {
+  void wrongAudioEngineEndsAfterMessage() {
     QFETCH(bool, answered);
     e2e::Sandbox box;
     e2e::EterofonProcess app(box);
@@ -169,7 +166,8 @@ private Q_SLOTS:
     QTest::qWait(300);
     QVERIFY(app.isRunning());
     if (answered) {
-      QVERIFY(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), message}));
+      QVERIFY(e2e::run(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), message}));
       QVERIFY(e2e::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
     } else {
       ::kill(static_cast<pid_t>(app.pid()), SIGTERM);
@@ -182,8 +180,7 @@ private Q_SLOTS:
 
   // With the server's keys on, Ctrl+Alt+F12 switches virtual terminals and
   // never reaches the program: the user is told so.
-  void hotKeySwallowedByServerIsReported()
-  {
+  void hotKeySwallowedByServerIsReported() {
     e2e::Sandbox box;
     e2e::NotifyLog log;
     e2e::EterofonProcess app(box);
@@ -191,16 +188,19 @@ private Q_SLOTS:
       const ServerKeysOn serverKeys;
       QVERIFY(serverKeys.isOn());
       QVERIFY(app.start());
-      QVERIFY(e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("1"); }));
+      QVERIFY(e2e::waitUntil(
+          [&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("1"); }));
     }
     // Until the tray icon shows balloons they go to standard error.
-    const bool told = e2e::waitUntil([&] {
-      if (app.errorOutput().contains(kHotKeyRefused))
-        return true;
-      const QList<e2e::Notification> shown = log.notifications();
-      return std::any_of(shown.begin(), shown.end(),
-                         [](const e2e::Notification& n) { return n.body == kHotKeyRefused; });
-    }, 5000);
+    const bool told = e2e::waitUntil(
+        [&] {
+          if (app.errorOutput().contains(kHotKeyRefused))
+            return true;
+          const QList<e2e::Notification> shown = log.notifications();
+          return std::any_of(shown.begin(), shown.end(),
+                             [](const e2e::Notification& n) { return n.body == kHotKeyRefused; });
+        },
+        5000);
     QVERIFY(told);
     QVERIFY(app.isRunning());
     QVERIFY(app.terminate());
@@ -208,8 +208,7 @@ private Q_SLOTS:
 
   // An installer left in the temporary folder by an update is removed at the
   // next start; anything else there stays.
-  void leftoverInstallerIsDeleted()
-  {
+  void leftoverInstallerIsDeleted() {
     OdszyfrujStaleTeksty();
     e2e::Sandbox box;
     const QString installer = QDir(box.tempDir()).filePath(Stale().PlikInstalatora);
@@ -226,12 +225,12 @@ private Q_SLOTS:
     QVERIFY(app.terminate());
   }
 
-  void hotKeyFreeIsNotReported()
-  {
+  void hotKeyFreeIsNotReported() {
     e2e::Sandbox box;
     e2e::EterofonProcess app(box);
     QVERIFY(app.start());
-    QVERIFY(e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("1"); }));
+    QVERIFY(
+        e2e::waitUntil([&] { return box.setting(QStringLiteral("IloscUruchomien")) == QLatin1String("1"); }));
     QVERIFY(app.terminate());
     QVERIFY(!app.errorOutput().contains(kHotKeyRefused));
   }

@@ -23,7 +23,7 @@ struct Answer {
   QByteArray body;
 };
 
-QList<QDomElement> childElements(const QDomElement &parent) {
+QList<QDomElement> childElements(const QDomElement& parent) {
   QList<QDomElement> children;
   for (auto e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
     children.append(e);
@@ -31,7 +31,7 @@ QList<QDomElement> childElements(const QDomElement &parent) {
 }
 
 // The text of an element that holds nothing but text (or nothing at all).
-bool plainText(const QDomElement &e, QString *text) {
+bool plainText(const QDomElement& e, QString* text) {
   const QDomNodeList nodes = e.childNodes();
   if (nodes.isEmpty()) {
     text->clear();
@@ -43,7 +43,7 @@ bool plainText(const QDomElement &e, QString *text) {
   return true;
 }
 
-bool isTimeOfDay(const QString &text) {
+bool isTimeOfDay(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
   return pattern.match(text).hasMatch();
 }
@@ -54,19 +54,18 @@ struct Slot {
 };
 
 // A slot element: its six fields, each plain text; times of day; a number.
-bool readSlot(const QDomElement &e, Slot *slot, QString *why) {
+bool readSlot(const QDomElement& e, Slot* slot, QString* why) {
   QString program;
-  const std::pair<const char *, QString *> fields[] = {
-      {"start", &slot->start}, {"finish", &slot->finish}, {"title", &slot->title},
-      {"program", &program}};
-  for (const auto &[name, target] : fields) {
+  const std::pair<const char*, QString*> fields[] = {
+      {"start", &slot->start}, {"finish", &slot->finish}, {"title", &slot->title}, {"program", &program}};
+  for (const auto& [name, target] : fields) {
     const QDomElement child = e.firstChildElement(QString::fromLatin1(name));
     if (child.isNull() || !plainText(child, target)) {
       *why = QStringLiteral("slot without a plain <%1>").arg(QString::fromLatin1(name));
       return false;
     }
   }
-  for (const char *name : {"description", "link"}) {
+  for (const char* name : {"description", "link"}) {
     QString ignored;
     if (!plainText(e.firstChildElement(QString::fromLatin1(name)), &ignored)) {
       *why = QStringLiteral("slot without a plain <%1>").arg(QString::fromLatin1(name));
@@ -85,14 +84,15 @@ bool readSlot(const QDomElement &e, Slot *slot, QString *why) {
 // A raw listener of the MP3 mount that asks for ICY metadata.
 class IcyListener {
 public:
-  bool open(quint16 port, QString *why) {
+  bool open(quint16 port, QString* why) {
     m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!m_socket.waitForConnected(5000)) {
       *why = m_socket.errorString();
       return false;
     }
-    m_socket.write("GET /zefirada.mp3 HTTP/1.0\r\nHost: 127.0.0.1\r\nIcy-MetaData: 1\r\n"
-                   "User-Agent: tst_station\r\n\r\n");
+    m_socket.write(
+        "GET /zefirada.mp3 HTTP/1.0\r\nHost: 127.0.0.1\r\nIcy-MetaData: 1\r\n"
+        "User-Agent: tst_station\r\n\r\n");
     QByteArray head;
     while (!head.contains("\r\n\r\n")) {
       if (!waitForBytes())
@@ -120,7 +120,7 @@ public:
   }
 
   QByteArray statusLine() const { return m_statusLine; }
-  QByteArray header(const QByteArray &name) const { return m_headers.value(name); }
+  QByteArray header(const QByteArray& name) const { return m_headers.value(name); }
   QByteArray audio() const { return m_audio; }
 
   // The next non-empty metadata block, or an empty array after the deadline.
@@ -144,7 +144,7 @@ public:
 private:
   bool waitForBytes() { return m_socket.bytesAvailable() > 0 || m_socket.waitForReadyRead(5000); }
 
-  bool readExactly(qint64 count, QByteArray *out, QDeadlineTimer deadline) {
+  bool readExactly(qint64 count, QByteArray* out, QDeadlineTimer deadline) {
     while (out->size() < count) {
       if (deadline.hasExpired() || !waitForBytes())
         return false;
@@ -161,7 +161,7 @@ private:
 };
 
 // The title of a metadata block: between "StreamTitle='" and the next "';".
-QString streamTitle(const QByteArray &block) {
+QString streamTitle(const QByteArray& block) {
   const QByteArray key = "StreamTitle='";
   const qsizetype from = block.indexOf(key);
   if (from < 0)
@@ -171,7 +171,7 @@ QString streamTitle(const QByteArray &block) {
   return QString::fromUtf8(block.mid(begin, end < 0 ? -1 : end - begin));
 }
 
-} // namespace
+}  // namespace
 
 class StationTest : public QObject {
   Q_OBJECT
@@ -189,11 +189,11 @@ private Q_SLOTS:
   void opusMount();
 
 private:
-  Answer get(const QString &path);
-  QString run(const QString &program, const QStringList &arguments,
-              const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+  Answer get(const QString& path);
+  QString run(const QString& program, const QStringList& arguments,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
   QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-  QString script(const QString &name) const {
+  QString script(const QString& name) const {
     return qEnvironmentVariable("ETEROFON_SOURCE_DIR") + QStringLiteral("/station/") + name;
   }
 
@@ -205,8 +205,9 @@ void StationTest::initTestCase() {
   bool ok = false;
   m_port = static_cast<quint16>(qEnvironmentVariableIntValue("ETEROFON_STATION_PORT", &ok));
   if (!ok || qEnvironmentVariableIsEmpty("ETEROFON_STATION_DIR"))
-    QSKIP("the demo station is not running: ETEROFON_STATION_PORT and ETEROFON_STATION_DIR are "
-          "not set (run ./scripts/test.sh, or station/station.sh start and export both)");
+    QSKIP(
+        "the demo station is not running: ETEROFON_STATION_PORT and ETEROFON_STATION_DIR are "
+        "not set (run ./scripts/test.sh, or station/station.sh start and export both)");
   QTcpSocket probe;
   probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
   if (!probe.waitForConnected(2000))
@@ -217,11 +218,11 @@ void StationTest::initTestCase() {
            "ETEROFON_SOURCE_DIR does not lead to station/station.sh");
 }
 
-Answer StationTest::get(const QString &path) {
+Answer StationTest::get(const QString& path) {
   QNetworkRequest request(QUrl(base() + path));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setTransferTimeout(10000);
-  QNetworkReply *reply = m_network.get(request);
+  QNetworkReply* reply = m_network.get(request);
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   loop.exec();
@@ -233,8 +234,8 @@ Answer StationTest::get(const QString &path) {
   return answer;
 }
 
-QString StationTest::run(const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &env) {
+QString StationTest::run(const QString& program, const QStringList& arguments,
+                         const QProcessEnvironment& env) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.start(program, arguments);
@@ -258,10 +259,10 @@ void StationTest::servesFiles_data() {
   QTest::newRow("playlist") << "/zefirada.pls" << QByteArray("audio/x-scpls") << QByteArray("[playlist]");
   QTest::newRow("schedule") << "/ramowka.xml" << QByteArray("text/xml") << QByteArray("<schedule");
   QTest::newRow("feed") << "/podcast.xml" << QByteArray("text/xml") << QByteArray("<rss");
-  QTest::newRow("service") << "/serwis/" + QString::fromLatin1(version) + "/xml"
-                           << QByteArray("text/xml") << QByteArray("<app>");
-  QTest::newRow("notification") << "/serwis/" + QString::fromLatin1(version)
-                                << QByteArray("text/plain") << QByteArray("OK");
+  QTest::newRow("service") << "/serwis/" + QString::fromLatin1(version) + "/xml" << QByteArray("text/xml")
+                           << QByteArray("<app>");
+  QTest::newRow("notification") << "/serwis/" + QString::fromLatin1(version) << QByteArray("text/plain")
+                                << QByteArray("OK");
 }
 
 void StationTest::servesFiles() {
@@ -284,7 +285,7 @@ void StationTest::playlistLeadsToTheMount() {
   const qsizetype at = text.indexOf(QLatin1String("file1="));
   QVERIFY(at >= 0);
   QCOMPARE(text.mid(at + 6), base() + QStringLiteral("/zefirada.mp3"));
-  for (const char *line : {"numberofentries=1", "version=2", "length1=-1", "title1=zefirada"})
+  for (const char* line : {"numberofentries=1", "version=2", "length1=-1", "title1=zefirada"})
     QVERIFY2(text.contains(QLatin1String(line)), line);
 }
 
@@ -295,8 +296,9 @@ void StationTest::serviceDocument() {
   const QDomElement root = document.documentElement();
   const QDomElement app = root.firstChildElement(QStringLiteral("app"));
   QCOMPARE(app.firstChildElement(QStringLiteral("version")).text(), version);
-  QCOMPARE(root.firstChildElement(QStringLiteral("stream")).firstChildElement(QStringLiteral("address")).text(),
-           base() + QStringLiteral("/zefirada.mp3"));
+  QCOMPARE(
+      root.firstChildElement(QStringLiteral("stream")).firstChildElement(QStringLiteral("address")).text(),
+      base() + QStringLiteral("/zefirada.mp3"));
   const QString download = app.firstChildElement(QStringLiteral("download")).text();
   QVERIFY2(download.startsWith(base() + QLatin1Char('/')), qPrintable(download));
   const Answer installer = get(download.mid(base().size()));
@@ -311,12 +313,12 @@ void StationTest::scheduleDocument() {
   QVERIFY(document.setContent(get(QStringLiteral("/ramowka.xml")).body));
   const QDomElement root = document.documentElement();
   QSet<int> programmes, live;
-  for (const QDomElement &p : childElements(root.firstChildElement(QStringLiteral("programs")))) {
+  for (const QDomElement& p : childElements(root.firstChildElement(QStringLiteral("programs")))) {
     bool ok = false;
     const int id = p.attribute(QStringLiteral("id")).toInt(&ok);
     QVERIFY(ok && !programmes.contains(id));
     programmes.insert(id);
-    for (const char *name : {"name", "description", "author", "link", "ned"}) {
+    for (const char* name : {"name", "description", "author", "link", "ned"}) {
       QString text;
       QVERIFY2(plainText(p.firstChildElement(QString::fromLatin1(name)), &text) && !text.isEmpty(), name);
     }
@@ -333,7 +335,7 @@ void StationTest::scheduleDocument() {
   QCOMPARE(schedule.childNodes().size(), 8);
   const QList<QDomElement> lists = childElements(schedule);
   QList<Slot> everyDay;
-  for (const QDomElement &e : childElements(lists[7])) {
+  for (const QDomElement& e : childElements(lists[7])) {
     Slot slot;
     QString why;
     QVERIFY2(readSlot(e, &slot, &why), qPrintable(why));
@@ -342,14 +344,14 @@ void StationTest::scheduleDocument() {
   bool anyLive = false;
   for (int day = 0; day < 7; ++day) {
     QList<Slot> slots = everyDay;
-    for (const QDomElement &e : childElements(lists[day])) {
+    for (const QDomElement& e : childElements(lists[day])) {
       Slot slot;
       QString why;
       QVERIFY2(readSlot(e, &slot, &why), qPrintable(why));
       slots.append(slot);
     }
     bool fromMidnight = false, untilMidnight = false;
-    for (const Slot &slot : slots) {
+    for (const Slot& slot : slots) {
       QVERIFY2(programmes.contains(slot.program), qPrintable(slot.title));
       fromMidnight |= slot.start == QLatin1String("00:00:00");
       untilMidnight |= slot.finish == QLatin1String("23:59:59");
@@ -368,8 +370,9 @@ void StationTest::scheduleStartsLiveProgrammesSoon() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("ETEROFON_STATION_LIVE_MINUTES"), QStringLiteral("5 10"));
   const QDateTime before = QDateTime::currentDateTime();
-  QVERIFY(run(script(QStringLiteral("webroot.sh")), {QStringLiteral("all"), dir.path(), QString::number(m_port)}, env) !=
-          QLatin1String("<failed>"));
+  QVERIFY(run(script(QStringLiteral("webroot.sh")),
+              {QStringLiteral("all"), dir.path(), QString::number(m_port)},
+              env) != QLatin1String("<failed>"));
   const QDateTime after = QDateTime::currentDateTime();
   QFile file(dir.filePath(QStringLiteral("www/ramowka.xml")));
   QVERIFY(file.open(QIODevice::ReadOnly));
@@ -379,17 +382,17 @@ void StationTest::scheduleStartsLiveProgrammesSoon() {
       childElements(document.documentElement().firstChildElement(QStringLiteral("schedule")));
   QCOMPARE(lists.size(), 8);
 
-  const auto hasSlot = [&](const QDateTime &when, int program) {
+  const auto hasSlot = [&](const QDateTime& when, int program) {
     const int day = when.date().dayOfWeek() % 7;
     const QString start = when.toString(QStringLiteral("HH:mm:00"));
-    for (const QDomElement &e : childElements(lists[day])) {
+    for (const QDomElement& e : childElements(lists[day])) {
       if (e.firstChildElement(QStringLiteral("start")).text() == start &&
           e.firstChildElement(QStringLiteral("program")).text().toInt() == program)
         return true;
     }
     return false;
   };
-  for (const auto &[minutes, program] : {std::pair{5, 5}, std::pair{10, 6}}) {
+  for (const auto& [minutes, program] : {std::pair{5, 5}, std::pair{10, 6}}) {
     QVERIFY2(hasSlot(before.addSecs(minutes * 60), program) || hasSlot(after.addSecs(minutes * 60), program),
              qPrintable(QStringLiteral("no live slot %1 minutes ahead").arg(minutes)));
   }
@@ -400,7 +403,7 @@ void StationTest::feedItemMatchesAndNewEpisodeChangesGuid() {
       QStringLiteral("<item>(.*?)<title>(.*?)</title>(.*?)<link>(.*?)</link>(.*?)<description>(.*?)&lt;(.*?)"
                      "<guid (.*?)>(.*?)</guid>(.*?)</item>"),
       QRegularExpression::DotMatchesEverythingOption);
-  const auto newestItem = [&](QString *title, QString *link) -> qint64 {
+  const auto newestItem = [&](QString* title, QString* link) -> qint64 {
     const Answer answer = get(QStringLiteral("/podcast.xml"));
     QDomDocument document;
     if (!document.setContent(answer.body) ||
@@ -442,8 +445,8 @@ void StationTest::streamCarriesChangingTitles() {
   const QString first = streamTitle(listener.nextMetadata(QDeadlineTimer(10000)));
   QVERIFY2(!first.isEmpty(), "no StreamTitle in the first metadata block");
 
-  const QString wanted = QStringLiteral("Próba %1 — Łódź, Źródła; żółć")
-                             .arg(QDateTime::currentMSecsSinceEpoch());
+  const QString wanted =
+      QStringLiteral("Próba %1 — Łódź, Źródła; żółć").arg(QDateTime::currentMSecsSinceEpoch());
   QCOMPARE(run(script(QStringLiteral("station.sh")), {QStringLiteral("title"), wanted}), QString());
   QStringList seen{first};
   const QDeadlineTimer deadline(20000);

@@ -18,16 +18,20 @@ const QColor Amber(253, 217, 32);
 QPoint clientPoint(const QRect& window, int x, int y) {
   return window.topLeft() + QPoint(1 + x, 23 + y);
 }
-QPoint closeButton(const QRect& window) { return window.topLeft() + QPoint(window.width() - 15, 12); }
-QPoint onTopButton(const QRect& window) { return window.topLeft() + QPoint(window.width() - 43, 12); }
+QPoint closeButton(const QRect& window) {
+  return window.topLeft() + QPoint(window.width() - 15, 12);
+}
+QPoint onTopButton(const QRect& window) {
+  return window.topLeft() + QPoint(window.width() - 43, 12);
+}
 
 bool stationRuns() {
   return !qEnvironmentVariable("ETEROFON_STATION_DIR").isEmpty() &&
          e2e::run(QStringLiteral("curl"),
-                   {QStringLiteral("-sf"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("http://127.0.0.1:%1/zefirada.pls")
-                        .arg(qEnvironmentVariable("ETEROFON_STATION_PORT", QStringLiteral("18000")))})
-              .has_value();
+                  {QStringLiteral("-sf"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                   QStringLiteral("http://127.0.0.1:%1/zefirada.pls")
+                       .arg(qEnvironmentVariable("ETEROFON_STATION_PORT", QStringLiteral("18000")))})
+             .has_value();
 }
 
 int countColour(const QImage& image, const QColor& colour) {
@@ -95,7 +99,8 @@ void WindowTest::cleanup() {
 bool WindowTest::launch() {
   const QString port = qEnvironmentVariable("ETEROFON_STATION_PORT", QStringLiteral("18000"));
   if (port != u"18000") {
-    m_box->setSetting(QStringLiteral("UrlStrumien"), QStringLiteral("http://127.0.0.1:%1/zefirada.pls").arg(port));
+    m_box->setSetting(QStringLiteral("UrlStrumien"),
+                      QStringLiteral("http://127.0.0.1:%1/zefirada.pls").arg(port));
   }
   m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
   m_app->setEnv(QStringLiteral("ETEROFON_AUDIO_SINK"), QStringLiteral("null"));
@@ -194,11 +199,14 @@ void WindowTest::wheelMovesTheVolumeByFive() {
   const QRect window = xwindow::geometry(m_window);
   const QPoint panel = clientPoint(window, 200, 30);
   xwindow::wheel(panel, true, 2);
-  QVERIFY(e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"60"; }, 5000));
+  QVERIFY(
+      e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"60"; }, 5000));
   xwindow::wheel(panel, true, 12);
-  QVERIFY(e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"100"; }, 5000));
+  QVERIFY(
+      e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"100"; }, 5000));
   xwindow::wheel(clientPoint(window, 10 + 100, 118 + 14), false, 3);  // over the slider itself
-  QVERIFY(e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"85"; }, 5000));
+  QVERIFY(
+      e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"85"; }, 5000));
   xwindow::wheel(panel, false, 25);
   QVERIFY(e2e::waitUntil([this] { return m_box->setting(QStringLiteral("PoziomGlosnosci")) == u"0"; }, 5000));
 }
@@ -236,14 +244,16 @@ void WindowTest::trayDoubleClickTogglesPlaybackOnly() {
   QTest::qWait(3000);
   log.mark();
   xwindow::click(xwindow::geometry(m_tray).center(), 1, 2);
-  QVERIFY(e2e::waitUntil([&] {
-    for (const e2e::Notification& n : log.notifications()) {
-      if (n.body == u"Zatrzymano odtwarzanie") {
-        return true;
-      }
-    }
-    return false;
-  }, 10000));
+  QVERIFY(e2e::waitUntil(
+      [&] {
+        for (const e2e::Notification& n : log.notifications()) {
+          if (n.body == u"Zatrzymano odtwarzanie") {
+            return true;
+          }
+        }
+        return false;
+      },
+      10000));
   QTest::qWait(800);
   QVERIFY(hidden());
 }
@@ -296,17 +306,20 @@ void WindowTest::stoppedAndPlaying() {
     QSKIP("the playing half needs the demo station (station/station.sh start)");
   }
   xwindow::click(clientPoint(window, 294 + 20, 110 + 20));
-  QVERIFY(e2e::waitUntil([&] {
-    const QImage shot = xwindow::grab(window);
-    return countColour(shot.copy(1 + 15, 23 + 15, 308, 26), Amber) > 50;
-  }, 20000));
+  QVERIFY(e2e::waitUntil(
+      [&] {
+        const QImage shot = xwindow::grab(window);
+        return countColour(shot.copy(1 + 15, 23 + 15, 308, 26), Amber) > 50;
+      },
+      20000));
   // The liveliest of a few frames is kept as the picture of the playing window.
   const QRect spectrum(1 + 15, 23 + 15, 308, 26);
   QImage playing;
   for (int i = 0; i < 12; ++i) {
     QTest::qWait(150);
     const QImage shot = xwindow::grab(window);
-    if (playing.isNull() || countColour(shot.copy(spectrum), Amber) > countColour(playing.copy(spectrum), Amber)) {
+    if (playing.isNull() ||
+        countColour(shot.copy(spectrum), Amber) > countColour(playing.copy(spectrum), Amber)) {
       playing = shot;
     }
   }

@@ -107,10 +107,11 @@ void drag(const QPoint& from, const QPoint& to) {
 
 QImage grab(const QRect& area) {
   QProcess import;
-  import.start(QStringLiteral("import"),
-               {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
-                QStringLiteral("png:-")});
+  import.start(
+      QStringLiteral("import"),
+      {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+       QStringLiteral("png:-")});
   import.waitForFinished(10000);
   return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }

@@ -24,8 +24,7 @@ public:
     if (!m_process.waitForStarted(5000)) {
       return false;
     }
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
-    }
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {}
     const QByteArray line = m_process.readLine().trimmed();
     m_port = line.startsWith("PORT ") ? line.mid(5).toInt() : 0;
     return m_port > 0;

@@ -157,11 +157,17 @@ void TestAudioEngine::icyHeadersAndMetadata() {
     seen.append(block);
   });
   QVERIFY(m_engine.play(h));
-  QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard lock(mutex); return seen.size() >= 4; }(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        std::lock_guard lock(mutex);
+        return seen.size() >= 4;
+      }(),
+      10000);
   m_engine.free(h);
   QVERIFY(onEngineThread);
   std::lock_guard lock(mutex);
-  const QByteArray withSemicolon = "StreamTitle='Artysta - Utw\xc3\xb3r; cz\xc4\x99\xc5\x9b\xc4\x87 2 ';' koniec';StreamUrl='';";
+  const QByteArray withSemicolon =
+      "StreamTitle='Artysta - Utw\xc3\xb3r; cz\xc4\x99\xc5\x9b\xc4\x87 2 ';' koniec';StreamUrl='';";
   const QByteArray notUtf8 = "StreamTitle='Za\xbf\xf3\xb3\xe6 g\xea\xb6l\xb1 ja\xbc\xf1';StreamUrl='';";
   QVERIFY(seen.contains(withSemicolon));
   QVERIFY(seen.contains(notUtf8));
@@ -331,8 +337,10 @@ void TestAudioEngine::badFiles_data() {
   QTest::addColumn<QByteArray>("content");
   QTest::addColumn<Error>("error");
   QTest::newRow("missing") << QStringLiteral("missing.mp3") << QByteArray() << Error::FileOpen;
-  QTest::newRow("text") << QStringLiteral("text.mp3") << QByteArray("<html>nie ma</html>\n") << Error::FileFormat;
-  QTest::newRow("truncated MP3") << QStringLiteral("cut.mp3") << QByteArray("beep.mp3:200") << Error::FileFormat;
+  QTest::newRow("text") << QStringLiteral("text.mp3") << QByteArray("<html>nie ma</html>\n")
+                        << Error::FileFormat;
+  QTest::newRow("truncated MP3") << QStringLiteral("cut.mp3") << QByteArray("beep.mp3:200")
+                                 << Error::FileFormat;
 }
 
 void TestAudioEngine::badFiles() {

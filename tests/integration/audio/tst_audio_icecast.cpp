@@ -72,13 +72,19 @@ void TestAudioIcecast::titleChangeArrivesAsNewBlock() {
     blocks.append(block);
   });
   QVERIFY(engine.play(h));
-  const QByteArray title = "Test \xc5\x81\xc3\xb3""d\xc5\xba; " + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+  const QByteArray title =
+      "Test \xc5\x81\xc3\xb3"
+      "d\xc5\xba; " +
+      QByteArray::number(QDateTime::currentMSecsSinceEpoch());
   QCOMPARE(QProcess::execute(script, {QStringLiteral("title"), QString::fromUtf8(title)}), 0);
   const QByteArray expected = "StreamTitle='" + title + "';";
-  QTRY_VERIFY_WITH_TIMEOUT([&] {
-    std::lock_guard lock(mutex);
-    return std::any_of(blocks.begin(), blocks.end(), [&](const QByteArray& b) { return b.startsWith(expected); });
-  }(), 15000);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        std::lock_guard lock(mutex);
+        return std::any_of(blocks.begin(), blocks.end(),
+                           [&](const QByteArray& b) { return b.startsWith(expected); });
+      }(),
+      15000);
   QVERIFY(engine.metadata(h).startsWith(expected));
 }
 

@@ -33,9 +33,12 @@ bool TestAudioPulse::startPrivateDaemon() {
     return false;
   }
   const QByteArray socket = m_dir.filePath(QStringLiteral("native")).toUtf8();
-  config.write("load-module module-null-sink sink_name=eterofon_test\n"
-               "load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket + "\n"
-               "set-default-sink eterofon_test\n");
+  config.write(
+      "load-module module-null-sink sink_name=eterofon_test\n"
+      "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+      socket +
+      "\n"
+      "set-default-sink eterofon_test\n");
   config.close();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), m_dir.path());
@@ -43,9 +46,9 @@ bool TestAudioPulse::startPrivateDaemon() {
   m_daemon.setProcessEnvironment(env);
   m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   m_daemon.start(QStringLiteral("pulseaudio"),
-                 {QStringLiteral("-n"), QStringLiteral("-F"), config.fileName(), QStringLiteral("--daemonize=no"),
-                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                  QStringLiteral("--log-level=error")});
+                 {QStringLiteral("-n"), QStringLiteral("-F"), config.fileName(),
+                  QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error")});
   m_server = "unix:" + socket;
   for (int i = 0; i < 100; ++i) {
     QProcess info;
@@ -96,11 +99,12 @@ void TestAudioPulse::soundArrivesOnTheSink() {
   QProcess recorder;
   recorder.start(QStringLiteral("parec"),
                  {QStringLiteral("--latency-msec=20"), QStringLiteral("--device=@DEFAULT_MONITOR@"),
-                  QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
-                  QStringLiteral("--raw")});
+                  QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                  QStringLiteral("--channels=2"), QStringLiteral("--raw")});
   QVERIFY(recorder.waitForStarted(5000));
   QByteArray recorded;
-  connect(&recorder, &QProcess::readyReadStandardOutput, this, [&] { recorded += recorder.readAllStandardOutput(); });
+  connect(&recorder, &QProcess::readyReadStandardOutput, this,
+          [&] { recorded += recorder.readAllStandardOutput(); });
 
   audio::Engine engine;
   QVERIFY(engine.init());

@@ -78,7 +78,8 @@ void IcyServer::feed(Listener& l, qint64 elapsedMs) {
       return;
     l.socket->readAll();
     l.socket->write(m_statusLine + "\r\nContent-Type: audio/mpeg\r\nicy-name:" + m_name +
-                    "\r\nicy-genre:Test\r\nicy-br:128\r\nicy-metaint:" + QByteArray::number(kMetaInt) + "\r\n\r\n");
+                    "\r\nicy-genre:Test\r\nicy-br:128\r\nicy-metaint:" + QByteArray::number(kMetaInt) +
+                    "\r\n\r\n");
     l.answered = true;
   }
   if (m_mode == Mode::StallAfter && elapsedMs >= m_afterMs)

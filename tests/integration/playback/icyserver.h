@@ -18,10 +18,10 @@ class IcyServer : public QObject {
   Q_OBJECT
 public:
   enum class Mode {
-    Play,          // play for ever
-    DropAfter,     // close the connection after `afterMs`
-    StallAfter,    // keep the connection open but send nothing after `afterMs`
-    Silent,        // accept, never answer
+    Play,        // play for ever
+    DropAfter,   // close the connection after `afterMs`
+    StallAfter,  // keep the connection open but send nothing after `afterMs`
+    Silent,      // accept, never answer
   };
 
   explicit IcyServer(const QString& mp3File);
@@ -41,9 +41,9 @@ public:
 private:
   struct Listener {
     QPointer<QTcpSocket> socket;
-    qint64 sent = 0;         // audio bytes sent
+    qint64 sent = 0;  // audio bytes sent
     qint64 startedMs = 0;
-    qint64 untilMeta = 0;    // audio bytes until the next metadata block
+    qint64 untilMeta = 0;  // audio bytes until the next metadata block
     qint64 filePos = 0;
     bool answered = false;
   };

@@ -55,10 +55,11 @@ void TinyHttpServer::answer(QTcpSocket* socket, const Request& request) {
   head += "Content-Type: " + route.contentType + "\r\n";
   head += "Content-Length: " + QByteArray::number(length) + "\r\n";
   head += "Connection: close\r\n" + route.extraHeaders + "\r\n";
-  QTimer::singleShot(route.delayMs, socket, [socket = QPointer<QTcpSocket>(socket), answer = head + route.body] {
-    if (!socket)
-      return;
-    socket->write(answer);
-    socket->disconnectFromHost();
-  });
+  QTimer::singleShot(route.delayMs, socket,
+                     [socket = QPointer<QTcpSocket>(socket), answer = head + route.body] {
+                       if (!socket)
+                         return;
+                       socket->write(answer);
+                       socket->disconnectFromHost();
+                     });
 }

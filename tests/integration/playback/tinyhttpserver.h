@@ -17,10 +17,10 @@ public:
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/plain";
-    QByteArray extraHeaders;      // whole lines, each ending in "\r\n"
-    qint64 declaredLength = -1;   // -1: the body's length
-    bool silent = false;          // accept, read the request, never answer
-    int delayMs = 0;              // answer this long after the request
+    QByteArray extraHeaders;     // whole lines, each ending in "\r\n"
+    qint64 declaredLength = -1;  // -1: the body's length
+    bool silent = false;         // accept, read the request, never answer
+    int delayMs = 0;             // answer this long after the request
   };
   static Route page(int status, const QByteArray& body) {
     Route r;

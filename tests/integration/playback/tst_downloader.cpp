@@ -134,7 +134,8 @@ private Q_SLOTS:
 
   void fileIsWrittenWhole() {
     TinyHttpServer server;
-    server.route("/doc.xml", TinyHttpServer::page(200, "<root><stream><address>http://a/b</address></stream></root>"));
+    server.route("/doc.xml",
+                 TinyHttpServer::page(200, "<root><stream><address>http://a/b</address></stream></root>"));
     QTemporaryDir dir;
     const QString target = dir.filePath("eterion_aktualizacja.xml");
     const Outcome out = getFile(server.url("/doc.xml"), target);

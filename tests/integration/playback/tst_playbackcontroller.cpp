@@ -3,10 +3,10 @@
 // server of ours for titles, stalls and drops, and the demo station when it
 // runs. What the listener would see is read from the controller's signals.
 
-#include "platform/pobieracz/downloader.h"
-#include "icyserver.h"
-#include "playback/playbackcontroller.h"
 #include "core/rejestr.h"
+#include "icyserver.h"
+#include "platform/pobieracz/downloader.h"
+#include "playback/playbackcontroller.h"
 #include "tinyhttpserver.h"
 
 #include <QElapsedTimer>
@@ -24,7 +24,8 @@ const QString kAwaria = QStringLiteral(
     "w trybie awaryjnym.\rSpróbuj ponownie za kilka minut");
 
 QString failure(int code) {
-  return QStringLiteral("balloon:error:Nie można otworzyć strumienia (kod błędu: %1)\rSpróbuj ponownie za kilka minut")
+  return QStringLiteral(
+             "balloon:error:Nie można otworzyć strumienia (kod błędu: %1)\rSpróbuj ponownie za kilka minut")
       .arg(code);
 }
 
@@ -35,12 +36,14 @@ QByteArray closedPortUrl(const QByteArray& path) {
 }
 
 QByteArray playlist(const QByteArray& streamUrl) {
-  return "[playlist]\r\nNumberOfEntries=1\r\nFile1=" + streamUrl + "\r\nTitle1=Zefirada\r\nLength1=-1\r\nVersion=2\r\n";
+  return "[playlist]\r\nNumberOfEntries=1\r\nFile1=" + streamUrl +
+         "\r\nTitle1=Zefirada\r\nLength1=-1\r\nVersion=2\r\n";
 }
 
 QByteArray serviceDocument(const QByteArray& streamUrl) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<serwis><app><version>1.0.0.0</version><download>"
-         "http://127.0.0.1/x.exe</download></app><stream><address>" + streamUrl + "</address></stream></serwis>\n";
+         "http://127.0.0.1/x.exe</download></app><stream><address>" +
+         streamUrl + "</address></stream></serwis>\n";
 }
 
 }  // namespace
@@ -50,9 +53,8 @@ class Shown : public QObject {
   Q_OBJECT
 public:
   explicit Shown(PlaybackController& c) {
-    connect(&c, &PlaybackController::balloon, this, [this](const QString& t, bool error) {
-      add((error ? "balloon:error:" : "balloon:info:") + t);
-    });
+    connect(&c, &PlaybackController::balloon, this,
+            [this](const QString& t, bool error) { add((error ? "balloon:error:" : "balloon:info:") + t); });
     connect(&c, &PlaybackController::trayHint, this, [this](const QString& t) { add("hint:" + t); });
     connect(&c, &PlaybackController::scrollingText, this, [this](const QString& t) { add("scroll:" + t); });
     connect(&c, &PlaybackController::playingStateChanged, this,
@@ -130,9 +132,7 @@ class TestPlaybackController : public QObject {
   }
 
 private Q_SLOTS:
-  void initTestCase() {
-    qputenv("ETEROFON_AUDIO_SINK", "null");
-  }
+  void initTestCase() { qputenv("ETEROFON_AUDIO_SINK", "null"); }
 
   void init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -372,8 +372,8 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("service down") << closedPortUrl("/serwis/") << 200 << QByteArray();
     QTest::newRow("service error page") << QByteArray() << 500 << QByteArray("<html>error</html>");
-    QTest::newRow("no stream element") << QByteArray() << 200
-                                       << QByteArray("<serwis><app><version>1.0.0.0</version></app></serwis>");
+    QTest::newRow("no stream element")
+        << QByteArray() << 200 << QByteArray("<serwis><app><version>1.0.0.0</version></app></serwis>");
   }
   void fallbackFails() {
     QFETCH(QByteArray, serviceBase);

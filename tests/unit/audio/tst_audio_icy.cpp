@@ -24,14 +24,16 @@ void TestIcyProtocol::head_data() {
   QTest::addColumn<int>("status");
   QTest::addColumn<QByteArray>("contentType");
   QTest::addColumn<int>("metaInt");
-  QTest::newRow("old ICY server") << QByteArray("ICY 200 OK\r\nicy-metaint:8192\r\ncontent-type:audio/mpeg\r\n\r\n")
+  QTest::newRow("old ICY server") << QByteArray(
+                                         "ICY 200 OK\r\nicy-metaint:8192\r\ncontent-type:audio/mpeg\r\n\r\n")
                                   << 200 << QByteArray("audio/mpeg") << 8192;
-  QTest::newRow("http with parameters") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: Audio/MPEG; charset=x\r\n\r\n")
-                                        << 200 << QByteArray("audio/mpeg") << 0;
+  QTest::newRow("http with parameters")
+      << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: Audio/MPEG; charset=x\r\n\r\n") << 200
+      << QByteArray("audio/mpeg") << 0;
   QTest::newRow("bare LF lines") << QByteArray("HTTP/1.0 404 Not Found\nContent-Type: text/html\n\n") << 404
                                  << QByteArray("text/html") << 0;
-  QTest::newRow("metaint not a number") << QByteArray("HTTP/1.0 200 OK\r\nicy-metaint: 12x\r\n\r\n") << 200
-                                        << QByteArray() << 0;
+  QTest::newRow("metaint not a number")
+      << QByteArray("HTTP/1.0 200 OK\r\nicy-metaint: 12x\r\n\r\n") << 200 << QByteArray() << 0;
   QTest::newRow("metaint absurd") << QByteArray("HTTP/1.0 200 OK\r\nicy-metaint:99999999999999999999\r\n\r\n")
                                   << 200 << QByteArray() << 0;
   QTest::newRow("not a status line") << QByteArray("<html>\r\n\r\n") << 0 << QByteArray() << 0;
@@ -53,8 +55,9 @@ void TestIcyProtocol::head() {
 }
 
 void TestIcyProtocol::headersIcyFirstAsSent() {
-  const std::string text = "HTTP/1.0 302 Found\r\nServer: x\r\nicy-name:Zefirada; \xb1\xe6\r\n"
-                           "Location: /other\r\nicy-br: 128\r\nbroken line\r\n\r\n";
+  const std::string text =
+      "HTTP/1.0 302 Found\r\nServer: x\r\nicy-name:Zefirada; \xb1\xe6\r\n"
+      "Location: /other\r\nicy-br: 128\r\nbroken line\r\n\r\n";
   const auto head = parseHead(text);
   QVERIFY(head);
   const std::vector<std::string> expected = {"icy-name:Zefirada; \xb1\xe6", "icy-br: 128", "Server: x",
@@ -106,14 +109,16 @@ void TestIcyProtocol::deinterleave_data() {
   QTest::addColumn<QByteArray>("audio");
   QTest::addColumn<QByteArrayList>("blocks");
   const std::string title = "StreamTitle='A; b \xb1\xe6';StreamUrl='';";
-  QTest::newRow("title with ; and non-UTF-8") << QByteArray::fromStdString("abcd" + block(title) + "efgh" + block(title) + "ij")
-                                               << QByteArray("abcdefghij")
-                                               << QByteArrayList{QByteArray::fromStdString(title), QByteArray::fromStdString(title)};
+  QTest::newRow("title with ; and non-UTF-8")
+      << QByteArray::fromStdString("abcd" + block(title) + "efgh" + block(title) + "ij")
+      << QByteArray("abcdefghij")
+      << QByteArrayList{QByteArray::fromStdString(title), QByteArray::fromStdString(title)};
   QTest::newRow("length 0 blocks") << QByteArray::fromStdString(std::string("abcd") + '\0' + "efgh" + '\0')
                                    << QByteArray("abcdefgh") << QByteArrayList{};
   const std::string full = "StreamTitle='" + std::string(4080 - 15, 'x') + "';";
-  QTest::newRow("4080 bytes, no padding") << QByteArray::fromStdString("abcd" + block(full) + "ef")
-                                          << QByteArray("abcdef") << QByteArrayList{QByteArray::fromStdString(full)};
+  QTest::newRow("4080 bytes, no padding")
+      << QByteArray::fromStdString("abcd" + block(full) + "ef") << QByteArray("abcdef")
+      << QByteArrayList{QByteArray::fromStdString(full)};
 }
 
 void TestIcyProtocol::deinterleave() {
@@ -130,7 +135,8 @@ void TestIcyProtocol::deinterleave() {
 
 // The network cuts the body anywhere; the result must not depend on where.
 void TestIcyProtocol::deinterleaveAnySplit() {
-  const std::string body = "0123456789" + block("StreamTitle='x';") + "abcdefghij" + block("StreamTitle='y';") + "KLM";
+  const std::string body =
+      "0123456789" + block("StreamTitle='x';") + "abcdefghij" + block("StreamTitle='y';") + "KLM";
   const Split whole = run(10, body, body.size());
   QCOMPARE(whole.audio, std::string("0123456789abcdefghijKLM"));
   for (std::size_t chunk = 1; chunk < body.size(); ++chunk) {

@@ -4,6 +4,7 @@
 // PropertiesChanged as NetworkManager does.
 //   eterofon_fake_networkmanager <initial state>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,7 +12,6 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
-#include <unistd.h>
 
 class NetworkManager : public QObject {
   Q_OBJECT
@@ -20,7 +20,8 @@ class NetworkManager : public QObject {
   Q_PROPERTY(uint Connectivity READ connectivity)
 
 public:
-  explicit NetworkManager(uint state) : m_state(state) {}
+  explicit NetworkManager(uint state)
+      : m_state(state) {}
   uint state() const { return m_state; }
   // NM_CONNECTIVITY_FULL when connected globally, else NONE.
   uint connectivity() const { return m_state == 70 ? 4 : 1; }

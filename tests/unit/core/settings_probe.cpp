@@ -15,7 +15,8 @@ int main() {
     liczba = "throw";
   }
   ZapiszTekst(klucz, QStringLiteral("Skora"), QStringLiteral("Ciemna"));
-  std::printf("%s %s %d\n", liczba, qPrintable(CzytajTekst(klucz, QStringLiteral("Skora"), QStringLiteral("brak"))),
+  std::printf("%s %s %d\n", liczba,
+              qPrintable(CzytajTekst(klucz, QStringLiteral("Skora"), QStringLiteral("brak"))),
               CzytajLiczbe(klucz, QStringLiteral("PoziomGlosnosci"), 50));
   return 0;
 }

@@ -3,19 +3,19 @@
 #include "core/metody.h"
 #include "core/scrambling.h"
 
+#include <xcb/xcb.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QScopeGuard>
-#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <ios>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -32,7 +32,9 @@ bool zapisz(const QString& sciezka, const QByteArray& tresc) {
 class ZmiennaSrodowiska {
 public:
   explicit ZmiennaSrodowiska(const char* nazwa)
-      : m_nazwa(nazwa), m_byla(qEnvironmentVariableIsSet(nazwa)), m_wartosc(qgetenv(nazwa)) {}
+      : m_nazwa(nazwa),
+        m_byla(qEnvironmentVariableIsSet(nazwa)),
+        m_wartosc(qgetenv(nazwa)) {}
   ~ZmiennaSrodowiska() {
     if (m_byla) {
       qputenv(m_nazwa, m_wartosc);
@@ -88,7 +90,9 @@ QByteArray buildElf(const ElfFixture& f) {
   constexpr qsizetype kSectionsAt = 512;
   constexpr qsizetype kSegmentsAt = 1024;
   QByteArray bytes(2048, '\0');
-  bytes.replace(0, 4, "\x7f" "ELF");
+  bytes.replace(0, 4,
+                "\x7f"
+                "ELF");
   bytes[4] = f.is64 ? 2 : 1;
   bytes[5] = f.bigEndian ? 2 : 1;
   bytes[6] = 1;
@@ -102,7 +106,8 @@ QByteArray buildElf(const ElfFixture& f) {
     put(bytes, kSegmentsAt, 4, 4, f.bigEndian);
     const qsizetype offsetField = kSegmentsAt + (f.is64 ? 8 : 4);
     put(bytes, offsetField, kNotesAt + f.noteOffsetShift, word, f.bigEndian);
-    put(bytes, offsetField + 3 * word, static_cast<quint64>(f.notes.size()) + f.noteSizeShift, word, f.bigEndian);
+    put(bytes, offsetField + 3 * word, static_cast<quint64>(f.notes.size()) + f.noteSizeShift, word,
+        f.bigEndian);
   }
   if (f.sections) {
     const qsizetype entry = f.is64 ? 64 : 40;
@@ -128,11 +133,16 @@ private Q_SLOTS:
   void dodajUkosnik_data() {
     QTest::addColumn<QString>("sciezka");
     QTest::addColumn<QString>("wynik");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("ends with separator") << "/home/ala/" << "/home/ala/";
-    QTest::newRow("no separator") << "/home/ala" << "/home/ala/";
-    QTest::newRow("relative") << "skins" << "skins/";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("ends with separator") << "/home/ala/"
+                                         << "/home/ala/";
+    QTest::newRow("no separator") << "/home/ala"
+                                  << "/home/ala/";
+    QTest::newRow("relative") << "skins"
+                              << "skins/";
   }
   void dodajUkosnik() {
     QFETCH(QString, sciezka);
@@ -290,8 +300,7 @@ private Q_SLOTS:
   }
 
   void scramblingRoundTripsEveryLength() {
-    const QString znaki =
-        QStringLiteral("abcXYZ019 :/?=&%.-_~#\\\"`^{}|ąćęłńóśźżĄĆĘŁŃÓŚŹŻ—„”€\t");
+    const QString znaki = QStringLiteral("abcXYZ019 :/?=&%.-_~#\\\"`^{}|ąćęłńóśźżĄĆĘŁŃÓŚŹŻ—„”€\t");
     QRandomGenerator losowy(25);
     for (int dlugosc = 0; dlugosc <= 40; ++dlugosc) {
       QString tekst;
@@ -315,7 +324,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("wersja");
     QTest::newRow("executable with the note") << ETEROFON_VERSION_PROBE << ETEROFON_PROJECT_VERSION;
     QTest::newRow("executable without the note") << QCoreApplication::applicationFilePath() << "—";
-    QTest::newRow("missing file") << "/nie/ma/takiego/pliku" << "—";
+    QTest::newRow("missing file") << "/nie/ma/takiego/pliku"
+                                  << "—";
     QTest::newRow("text file") << dane(QStringLiteral("uciety.xml")) << "—";
     QTest::newRow("folder") << QDir::tempPath() << "—";
   }
@@ -396,7 +406,8 @@ private Q_SLOTS:
     QFETCH(int, rodzaj);
     QFETCH(QString, wersja);
     ElfFixture f{is64, bigEndian, sections, segments, {}};
-    const QList<quint32> numbers = rodzaj == 9 ? QList<quint32>{65536, 0, 4294967295u, 7} : QList<quint32>{1, 2, 3, 4};
+    const QList<quint32> numbers =
+        rodzaj == 9 ? QList<quint32>{65536, 0, 4294967295u, 7} : QList<quint32>{1, 2, 3, 4};
     f.notes = note("Eterofon", rodzaj == 3 ? 2 : 1, rodzaj == 4 ? QList<quint32>{1, 2} : numbers, bigEndian,
                    rodzaj == 5 ? 0xfffffff0u : 0);
     if (rodzaj == 1) {
@@ -476,7 +487,8 @@ private Q_SLOTS:
 
   void polaczenieInternetoweWhenNothingCanTell() {
     // No network manager runs here: the connection is taken to exist.
-    if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pidof NetworkManager")}) == 0) {
+    if (QProcess::execute(QStringLiteral("sh"),
+                          {QStringLiteral("-c"), QStringLiteral("pidof NetworkManager")}) == 0) {
       QSKIP("a NetworkManager runs on this machine");
     }
     QVERIFY(PolaczenieInternetowe());
@@ -501,9 +513,10 @@ private Q_SLOTS:
 // cannot be reached is tried again.
 xcb_connection_t* startPrivateX(QProcess& xvfb, QByteArray& display) {
   for (int proba = 0; proba < 5; ++proba) {
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("320x200x24")});
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("320x200x24")});
     if (!xvfb.waitForStarted()) {
       return nullptr;
     }

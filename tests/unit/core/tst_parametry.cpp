@@ -2,8 +2,8 @@
 
 #include "core/metody.h"
 #include "core/parametry.h"
-#include "plain_constant_texts.h"
 #include "core/scrambled_constants.h"
+#include "plain_constant_texts.h"
 
 #include <QTest>
 #include <cstring>
@@ -20,7 +20,8 @@ private Q_SLOTS:
     const StaleTeksty& stale = Stale();
     QTest::newRow("NazwaProgramu") << stale.NazwaProgramu << ETEROFON_PLAIN_NazwaProgramu;
     QTest::newRow("KluczUstawien") << stale.KluczUstawien << ETEROFON_PLAIN_KluczUstawien;
-    QTest::newRow("AdresListyOdtwarzania") << stale.AdresListyOdtwarzania << ETEROFON_PLAIN_AdresListyOdtwarzania;
+    QTest::newRow("AdresListyOdtwarzania")
+        << stale.AdresListyOdtwarzania << ETEROFON_PLAIN_AdresListyOdtwarzania;
     QTest::newRow("AdresSerwisu") << stale.AdresSerwisu << ETEROFON_PLAIN_AdresSerwisu;
     QTest::newRow("NazwaAgenta") << stale.NazwaAgenta << ETEROFON_PLAIN_NazwaAgenta;
     QTest::newRow("AdresStronyProgramu") << stale.AdresStronyProgramu << ETEROFON_PLAIN_AdresStronyProgramu;

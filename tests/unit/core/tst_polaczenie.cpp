@@ -41,9 +41,7 @@ private Q_SLOTS:
     m_bus.waitForFinished();
   }
 
-  void noNetworkManagerMeansConnected() {
-    QVERIFY(PolaczenieInternetowe());
-  }
+  void noNetworkManagerMeansConnected() { QVERIFY(PolaczenieInternetowe()); }
 
   void followsNetworkManagersState() {
     m_manager.start(QStringLiteral(ETEROFON_FAKE_NETWORKMANAGER), {QStringLiteral("20")});

@@ -3,13 +3,13 @@
 
 #include "core/rejestr.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -55,7 +55,8 @@ private Q_SLOTS:
   void keyPathWithFoldersMapsToSubfolders() {
     ZapiszTekst(QStringLiteral("Software\\Zefirada\\Eterofon"), "Skora", "Ciemna");
     QVERIFY(QFile::exists(m_dir->path() + QStringLiteral("/Software/Zefirada/Eterofon.conf")));
-    QCOMPARE(CzytajTekst(QStringLiteral("Software\\Zefirada\\Eterofon"), "Skora", ""), QStringLiteral("Ciemna"));
+    QCOMPARE(CzytajTekst(QStringLiteral("Software\\Zefirada\\Eterofon"), "Skora", ""),
+             QStringLiteral("Ciemna"));
   }
 
   void integersRoundTrip_data() {
@@ -144,7 +145,8 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("tresc");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\nPoziomGlosnosci=7\n");
     QTest::newRow("windows line ends") << QByteArray("[General]\r\nPoziomGlosnosci=7\r\n");
-    QTest::newRow("comments and spaces") << QByteArray("; moje\n; ustawienia\n[General]\n  PoziomGlosnosci = 7\n\n");
+    QTest::newRow("comments and spaces")
+        << QByteArray("; moje\n; ustawienia\n[General]\n  PoziomGlosnosci = 7\n\n");
     QTest::newRow("no section") << QByteArray("PoziomGlosnosci=7");
   }
 
@@ -159,7 +161,10 @@ private Q_SLOTS:
 
   void malformedFileReadsAsDefaultsAndIsKeptAside_data() {
     QTest::addColumn<QByteArray>("tresc");
-    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x00\x00garbage\x00\xff\xfe", 18);
+    QTest::newRow("binary") << QByteArray(
+        "\x7f"
+        "ELF\x02\x01\x00\x00garbage\x00\xff\xfe",
+        18);
     QTest::newRow("unclosed section") << QByteArray("[General\nPoziomGlosnosci=10\n");
     QTest::newRow("line without value") << QByteArray("[General]\nPoziomGlosnosci\n");
     QTest::newRow("cut in the middle of a line") << QByteArray("[General]\nPoziomGlosnosci=10\nSko");
@@ -229,13 +234,14 @@ private Q_SLOTS:
     if (geteuid() == 0) {
       const QString sonda = m_dir->path() + QStringLiteral("/sonda");
       QVERIFY(QFile::copy(QStringLiteral(ETEROFON_SETTINGS_PROBE), sonda));
-      QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                                       QFile::ExeOther));
-      QVERIFY(QFile::setPermissions(plik(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
-                                                QFile::WriteOther));
-      QVERIFY(QFile::setPermissions(sonda, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-      polecenie = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups"), sonda};
+      QVERIFY(QFile::setPermissions(m_dir->path(),
+                                    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+      QVERIFY(QFile::setPermissions(
+          plik(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+      QVERIFY(QFile::setPermissions(sonda,
+                                    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+      polecenie = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"), sonda};
     } else {
       QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
     }

@@ -17,15 +17,13 @@
 
 namespace {
 
-bool run(const QString& program, const QStringList& args)
-{
+bool run(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QString keyboardOptions()
-{
+QString keyboardOptions() {
   QProcess p;
   p.start(QStringLiteral("setxkbmap"), {QStringLiteral("-query")});
   p.waitForFinished(10000);
@@ -36,8 +34,7 @@ QString keyboardOptions()
   return {};
 }
 
-bool setKeyboardOptions(const QString& options)
-{
+bool setKeyboardOptions(const QString& options) {
   QStringList args{QStringLiteral("-option"), QString()};
   if (!options.isEmpty())
     args << QStringLiteral("-option") << options;
@@ -47,18 +44,18 @@ bool setKeyboardOptions(const QString& options)
 // Another X client holding Ctrl+Alt+F12 (in every lock variant) on the root.
 class OtherClient {
 public:
-  OtherClient() : m_c(xcb_connect(nullptr, nullptr)) {}
+  OtherClient()
+      : m_c(xcb_connect(nullptr, nullptr)) {}
   ~OtherClient() { xcb_disconnect(m_c); }
 
-  bool grab()
-  {
+  bool grab() {
     xcb_key_symbols_t* syms = xcb_key_symbols_alloc(m_c);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, XK_F12);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
     bool ok = codes && *codes != XCB_NO_SYMBOL;
     for (xcb_keycode_t* k = codes; ok && *k != XCB_NO_SYMBOL; ++k) {
-      const auto cookie = xcb_grab_key_checked(m_c, 1, root, XCB_MOD_MASK_ANY, *k,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+      const auto cookie =
+          xcb_grab_key_checked(m_c, 1, root, XCB_MOD_MASK_ANY, *k, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
       if (xcb_generic_error_t* e = xcb_request_check(m_c, cookie)) {
         std::free(e);
         ok = false;
@@ -78,21 +75,18 @@ private:
 class GlobalHotKeyTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void init()
-  {
+  void init() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
       QSKIP("needs the test desktop (scripts/testdesk.sh)");
   }
 
-  void pressReachesHandler_data()
-  {
+  void pressReachesHandler_data() {
     QTest::addColumn<bool>("numLock");
     QTest::newRow("plain") << false;
     QTest::newRow("NumLock on") << true;
   }
 
-  void pressReachesHandler()
-  {
+  void pressReachesHandler() {
     QFETCH(bool, numLock);
     GlobalHotKey key;
     QCOMPARE(key.registerKey(), GlobalHotKey::Result::Registered);
@@ -110,8 +104,7 @@ private Q_SLOTS:
     QCOMPARE(spy.count(), 1);
   }
 
-  void releasedGrabCanBeTakenAgain()
-  {
+  void releasedGrabCanBeTakenAgain() {
     {
       GlobalHotKey first;
       QCOMPARE(first.registerKey(), GlobalHotKey::Result::Registered);
@@ -124,8 +117,7 @@ private Q_SLOTS:
     QCOMPARE(again.registerKey(), GlobalHotKey::Result::Registered);
   }
 
-  void heldByAnotherClientIsRefused()
-  {
+  void heldByAnotherClientIsRefused() {
     OtherClient other;
     QVERIFY(other.grab());
     GlobalHotKey key;
@@ -133,8 +125,7 @@ private Q_SLOTS:
     QVERIFY(!key.isRegistered());
   }
 
-  void serverKeysOnIsRefused()
-  {
+  void serverKeysOnIsRefused() {
     const QString saved = keyboardOptions();
     QVERIFY(setKeyboardOptions(QString()));
     GlobalHotKey key;
@@ -147,8 +138,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   // Without a display the tests skip instead of failing to start.
   if (qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,24 +3,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 class SingleInstanceTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void init()
-  {
+  void init() {
     QVERIFY(m_dir.isValid());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
   }
 
-  void secondHolderIsRefusedUntilFirstEnds()
-  {
+  void secondHolderIsRefusedUntilFirstEnds() {
     auto first = std::make_unique<SingleInstance>(QStringLiteral("Eterofon"));
     QVERIFY(first->isFirst());
-    QCOMPARE(SingleInstance::lockPath(QStringLiteral("Eterofon")), m_dir.filePath(QStringLiteral("Eterofon")));
+    QCOMPARE(SingleInstance::lockPath(QStringLiteral("Eterofon")),
+             m_dir.filePath(QStringLiteral("Eterofon")));
     QVERIFY(!SingleInstance(QStringLiteral("Eterofon")).isFirst());
     QVERIFY(SingleInstance(QStringLiteral("Inny")).isFirst());
     first.reset();
@@ -28,8 +27,7 @@ private Q_SLOTS:
   }
 
   // The kernel drops the lock of a process that cannot clean up.
-  void killedHolderDoesNotBlock()
-  {
+  void killedHolderDoesNotBlock() {
     int ready[2];
     QCOMPARE(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -52,8 +50,7 @@ private Q_SLOTS:
     QVERIFY(SingleInstance(QStringLiteral("Eterofon")).isFirst());
   }
 
-  void withoutRuntimeFolderUsesTemporaryFolderPerUser()
-  {
+  void withoutRuntimeFolderUsesTemporaryFolderPerUser() {
     qunsetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
     const QString path = SingleInstance::lockPath(QStringLiteral("Eterofon"));
@@ -65,8 +62,7 @@ private Q_SLOTS:
     qunsetenv("TMPDIR");
   }
 
-  void unusableFolderDoesNotKeepProgramFromStarting()
-  {
+  void unusableFolderDoesNotKeepProgramFromStarting() {
     qputenv("XDG_RUNTIME_DIR", "/nonexistent/eterofon-runtime");
     QVERIFY(SingleInstance(QStringLiteral("Eterofon")).isFirst());
   }

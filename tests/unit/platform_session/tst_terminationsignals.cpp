@@ -8,16 +8,14 @@
 class TerminationSignalsTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void signalArrivesOnEventLoop_data()
-  {
+  void signalArrivesOnEventLoop_data() {
     QTest::addColumn<int>("signalNumber");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP") << int(SIGHUP);
     QTest::newRow("SIGINT") << int(SIGINT);
   }
 
-  void signalArrivesOnEventLoop()
-  {
+  void signalArrivesOnEventLoop() {
     QFETCH(int, signalNumber);
     TerminationSignals signals_;
     QSignalSpy spy(&signals_, &TerminationSignals::terminationRequested);
@@ -29,8 +27,7 @@ private Q_SLOTS:
     QCOMPARE(spy.at(0).at(0).toInt(), signalNumber);
   }
 
-  void defaultsComeBackAfterwards()
-  {
+  void defaultsComeBackAfterwards() {
     { TerminationSignals signals_; }
     struct sigaction current = {};
     QCOMPARE(::sigaction(SIGTERM, nullptr, &current), 0);

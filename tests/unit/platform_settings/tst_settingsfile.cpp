@@ -39,14 +39,15 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("xdgConfigHome");
     QTest::addColumn<QString>("keyPath");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("default key") << QByteArray("/cfg") << "Eterofon" << "/cfg/Eterofon.conf";
+    QTest::newRow("default key") << QByteArray("/cfg") << "Eterofon"
+                                 << "/cfg/Eterofon.conf";
     QTest::newRow("key with folders") << QByteArray("/cfg") << "Software\\Zefirada\\Eterofon"
                                       << "/cfg/Software/Zefirada/Eterofon.conf";
     QTest::newRow("no way out of the folder") << QByteArray("/cfg") << "..\\..\\etc\\Eterofon"
                                               << "/cfg/etc/Eterofon.conf";
     QTest::newRow("unset: home") << QByteArray() << "Eterofon" << QDir::homePath() + "/.config/Eterofon.conf";
-    QTest::newRow("relative: ignored") << QByteArray("cfg") << "Eterofon"
-                                       << QDir::homePath() + "/.config/Eterofon.conf";
+    QTest::newRow("relative: ignored")
+        << QByteArray("cfg") << "Eterofon" << QDir::homePath() + "/.config/Eterofon.conf";
   }
 
   void location() {
@@ -77,7 +78,8 @@ private Q_SLOTS:
     QRandomGenerator random(18000);
     for (int kill = 0; kill < 50; ++kill) {
       QProcess writer;
-      writer.start(QStringLiteral(ETEROFON_SETTINGS_WRITER), {keyPath, QString::number(kBlockLength), QString::number(kSmallValues)});
+      writer.start(QStringLiteral(ETEROFON_SETTINGS_WRITER),
+                   {keyPath, QString::number(kBlockLength), QString::number(kSmallValues)});
       QVERIFY(writer.waitForStarted());
       // Killed only once a first round is in the file.
       QTRY_VERIFY_WITH_TIMEOUT(SettingsFile(keyPath).read(QStringLiteral("Runda")).has_value(), 10000);

@@ -29,8 +29,8 @@ private Q_SLOTS:
                                      << QByteArray("Rock'n'Roll");
     QTest::newRow("not first") << QByteArray("StreamUrl='x;y';StreamTitle='Tytuł';") << true
                                << QByteArray("Tytuł");
-    QTest::newRow("block end padded") << QByteArray("StreamTitle='Koniec'\0\0\0", 23) << true
-                                      << QByteArray("Koniec");
+    QTest::newRow("block end padded")
+        << QByteArray("StreamTitle='Koniec'\0\0\0", 23) << true << QByteArray("Koniec");
     QTest::newRow("block end unquoted") << QByteArray("StreamTitle='Urwany") << true << QByteArray("Urwany");
     QTest::newRow("empty title") << QByteArray("StreamTitle='';") << true << QByteArray();
     QTest::newRow("raw bytes") << QByteArray("StreamTitle='Za\xbf\xf3\xb3\xe6';") << true
@@ -64,11 +64,15 @@ private Q_SLOTS:
   void playlist_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("address");
-    QTest::newRow("pls") << QByteArray("[playlist]\r\nNumberOfEntries=1\r\nFile1=http://127.0.0.1:18000/Zefirada.mp3\r\n"
-                                       "Title1=Zefirada\r\nLength1=-1\r\nVersion=2\r\n")
-                         << QStringLiteral("http://127.0.0.1:18000/Zefirada.mp3");
-    QTest::newRow("lower key, last line") << QByteArray("  file1=http://s/x  ") << QStringLiteral("http://s/x");
-    QTest::newRow("first of two") << QByteArray("File1=http://a/1\nFile1=http://b/2\n") << QStringLiteral("http://a/1");
+    QTest::newRow("pls")
+        << QByteArray(
+               "[playlist]\r\nNumberOfEntries=1\r\nFile1=http://127.0.0.1:18000/Zefirada.mp3\r\n"
+               "Title1=Zefirada\r\nLength1=-1\r\nVersion=2\r\n")
+        << QStringLiteral("http://127.0.0.1:18000/Zefirada.mp3");
+    QTest::newRow("lower key, last line")
+        << QByteArray("  file1=http://s/x  ") << QStringLiteral("http://s/x");
+    QTest::newRow("first of two") << QByteArray("File1=http://a/1\nFile1=http://b/2\n")
+                                  << QStringLiteral("http://a/1");
     QTest::newRow("error page") << QByteArray("<html><body>404 Not Found</body></html>") << QString();
     QTest::newRow("file2 only") << QByteArray("[playlist]\nFile2=http://a/2\n") << QString();
   }
@@ -81,23 +85,29 @@ private Q_SLOTS:
   void serviceDocument_data() {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("address");
-    QTest::newRow("full") << QByteArray("<?xml version=\"1.0\"?><eterion><app><version>1.0.0.0</version>"
-                                        "</app><stream><address>\n http://127.0.0.1:18000/zefirada.mp3 \n"
-                                        "</address></stream></eterion>")
+    QTest::newRow("full") << QByteArray(
+                                 "<?xml version=\"1.0\"?><eterion><app><version>1.0.0.0</version>"
+                                 "</app><stream><address>\n http://127.0.0.1:18000/zefirada.mp3 \n"
+                                 "</address></stream></eterion>")
                           << QStringLiteral("http://127.0.0.1:18000/zefirada.mp3");
     QTest::newRow("first stream, first address")
-        << QByteArray("<r><stream><x/><address>http://a/1</address><address>http://a/2</address></stream>"
-                      "<stream><address>http://b</address></stream></r>")
+        << QByteArray(
+               "<r><stream><x/><address>http://a/1</address><address>http://a/2</address></stream>"
+               "<stream><address>http://b</address></stream></r>")
         << QStringLiteral("http://a/1");
-    QTest::newRow("only direct children") << QByteArray("<r><app><stream><address>http://a</address></stream></app></r>")
-                                          << QString();
-    QTest::newRow("case matters") << QByteArray("<r><Stream><Address>http://a</Address></Stream></r>") << QString();
-    QTest::newRow("app but no stream") << QByteArray("<r><app><version>1.0.0.1</version></app></r>") << QString();
-    QTest::newRow("not well-formed") << QByteArray("<r><stream><address>http://a</address></stream>") << QString();
+    QTest::newRow("only direct children")
+        << QByteArray("<r><app><stream><address>http://a</address></stream></app></r>") << QString();
+    QTest::newRow("case matters") << QByteArray("<r><Stream><Address>http://a</Address></Stream></r>")
+                                  << QString();
+    QTest::newRow("app but no stream")
+        << QByteArray("<r><app><version>1.0.0.1</version></app></r>") << QString();
+    QTest::newRow("not well-formed") << QByteArray("<r><stream><address>http://a</address></stream>")
+                                     << QString();
     QTest::newRow("html") << QByteArray("<html><body>Not Found</body></html>") << QString();
     QTest::newRow("external entity not read")
-        << QByteArray("<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><r><stream><address>&e;</address>"
-                      "</stream></r>")
+        << QByteArray(
+               "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><r><stream><address>&e;</address>"
+               "</stream></r>")
         << QString();
   }
   void serviceDocument() {

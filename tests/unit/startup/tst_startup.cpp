@@ -17,15 +17,13 @@ const QPoint kDomyslne(1280 - 339 - 30, 770 - 156 - 30);
 class StartupTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void init()
-  {
+  void init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
   }
 
-  void placement_data()
-  {
+  void placement_data() {
     QTest::addColumn<QRect>("obszar");
     QTest::addColumn<int>("zapamietuj");
     QTest::addColumn<QString>("pozycja");
@@ -44,8 +42,7 @@ private Q_SLOTS:
         << QRect(1280, 24, 1920, 1056) << 0 << "" << QPoint(1280 + 1920 - 339 - 30, 24 + 1056 - 156 - 30);
   }
 
-  void placement()
-  {
+  void placement() {
     QFETCH(QRect, obszar);
     QFETCH(int, zapamietuj);
     QFETCH(QString, pozycja);
@@ -53,14 +50,12 @@ private Q_SLOTS:
     QCOMPARE(PolozenieOkna(obszar, kOkno, zapamietuj, pozycja), oczekiwane);
   }
 
-  void positionTextRoundTrips()
-  {
+  void positionTextRoundTrips() {
     QCOMPARE(TekstPozycji(QPoint(1021, 546)), QStringLiteral("1021|546"));
     QCOMPARE(PolozenieOkna(kObszar, kOkno, 1, TekstPozycji(QPoint(-3, 40))), QPoint(-3, 40));
   }
 
-  void idleText_data()
-  {
+  void idleText_data() {
     QTest::addColumn<QDate>("dzien");
     QTest::addColumn<bool>("specjalny");
     QTest::newRow("25 October") << QDate(2026, 10, 25) << true;
@@ -70,25 +65,22 @@ private Q_SLOTS:
     QTest::newRow("25 November") << QDate(2026, 11, 25) << false;
   }
 
-  void idleText()
-  {
+  void idleText() {
     QFETCH(QDate, dzien);
     QFETCH(bool, specjalny);
-    const QString napis = ZlozNapisDomyslny(dzien, QStringLiteral("Eterofon"),
-                                            QStringLiteral("1.0.0.0"), QStringLiteral("Sto lat!"));
+    const QString napis = ZlozNapisDomyslny(dzien, QStringLiteral("Eterofon"), QStringLiteral("1.0.0.0"),
+                                            QStringLiteral("Sto lat!"));
     QCOMPARE(napis, specjalny ? QStringLiteral("Sto lat!")
                               : QStringLiteral("Eterofon 1.0.0.0 — pierwszy odtwarzacz radia Zefirada"));
   }
 
-  void agentText()
-  {
+  void agentText() {
     QCOMPARE(ZlozAgentSieciowy(QStringLiteral("Eterofon"), QStringLiteral("1.0.0.0"),
                                QStringLiteral("http://127.0.0.1:18000/")),
              QStringLiteral("Eterofon 1.0.0.0 (+http://127.0.0.1:18000/)"));
   }
 
-  void commandLineSwitch_data()
-  {
+  void commandLineSwitch_data() {
     QTest::addColumn<QStringList>("argumenty");
     QTest::addColumn<QString>("przelacznik");
     QTest::newRow("none") << QStringList{"eterofon"} << "";
@@ -99,23 +91,20 @@ private Q_SLOTS:
     QTest::newRow("only the first counts") << QStringList{"eterofon", "/a", "/s"} << "/a";
   }
 
-  void commandLineSwitch()
-  {
+  void commandLineSwitch() {
     QFETCH(QStringList, argumenty);
     QFETCH(QString, przelacznik);
     QCOMPARE(PrzelacznikWiersza(argumenty), przelacznik);
   }
 
-  void secondsDropTheRemainder()
-  {
+  void secondsDropTheRemainder() {
     QCOMPARE(SekundyZMilisekund(3000), 3);
     QCOMPARE(SekundyZMilisekund(2500), 2);
     QCOMPARE(SekundyZMilisekund(999), 0);
     QCOMPARE(SekundyZMilisekund(120000), 120);
   }
 
-  void freshUserReadsDefaults()
-  {
+  void freshUserReadsDefaults() {
     const UstawieniaStartowe u = CzytajUstawieniaStartowe(kKlucz);
     QCOMPARE(u.pozycjaOknaGlownego, QString());
     QCOMPARE(u.zapamietujPozycje, 0);
@@ -137,8 +126,7 @@ private Q_SLOTS:
     QVERIFY(!QFile::exists(m_dir->filePath(kKlucz + QStringLiteral(".conf"))));
   }
 
-  void storedValuesAreRead()
-  {
+  void storedValuesAreRead() {
     ZapiszTekst(kKlucz, QStringLiteral("PozycjaOknaGlownego"), QStringLiteral("100|200"));
     ZapiszLiczbe(kKlucz, QStringLiteral("ZapamietujPozycje"), 1);
     ZapiszLiczbe(kKlucz, QStringLiteral("CzasSluchania"), 3661);
@@ -169,8 +157,7 @@ private Q_SLOTS:
     QCOMPARE(u.skora, QStringLiteral("Ciemna"));
   }
 
-  void launchCounterRisesByOne()
-  {
+  void launchCounterRisesByOne() {
     QCOMPARE(PodniesLicznikUruchomien(kKlucz), 1);
     QCOMPARE(PodniesLicznikUruchomien(kKlucz), 2);
     QCOMPARE(CzytajLiczbe(kKlucz, QStringLiteral("IloscUruchomien"), -1), 2);

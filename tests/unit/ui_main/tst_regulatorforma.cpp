@@ -1,10 +1,10 @@
 // FormCreate's decisions as the controller applies them: timers, texts,
 // place, counters. Runs without a display (offscreen platform).
 
-#include "ui/mainUnit.h"
-#include "ui/widgets/mainview.h"
 #include "core/parametry.h"
 #include "core/rejestr.h"
+#include "ui/mainUnit.h"
+#include "ui/widgets/mainview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,15 +17,13 @@ class RegulatorFormaTest : public QObject {
 private Q_SLOTS:
   void initTestCase() { OdszyfrujStaleTeksty(); }
 
-  void init()
-  {
+  void init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
   }
 
-  void autostart_data()
-  {
+  void autostart_data() {
     QTest::addColumn<QStringList>("argumenty");
     QTest::addColumn<int>("odtwarzaj");
     QTest::addColumn<int>("opoznienie");
@@ -37,8 +35,7 @@ private Q_SLOTS:
     QTest::newRow("no switch") << QStringList{"eterofon"} << 1 << 2000 << false;
   }
 
-  void autostart()
-  {
+  void autostart() {
     QFETCH(QStringList, argumenty);
     QFETCH(int, odtwarzaj);
     QFETCH(int, opoznienie);
@@ -54,8 +51,7 @@ private Q_SLOTS:
     }
   }
 
-  void defaultsOfFreshUser()
-  {
+  void defaultsOfFreshUser() {
     TRegulatorForma forma;
     QVERIFY(forma.FormCreate({QStringLiteral("eterofon")}));
     QVERIFY(forma.OknoUkryte);
@@ -75,16 +71,15 @@ private Q_SLOTS:
     QCOMPARE(forma.Widok()->client->size(), QSize(339, 156));
     QCOMPARE(forma.size(), QSize(341, 180));
     const QRect obszar = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(forma.pos(), QPoint(obszar.x() + obszar.width() - 341 - 30,
-                                 obszar.y() + obszar.height() - 180 - 30));
+    QCOMPARE(forma.pos(),
+             QPoint(obszar.x() + obszar.width() - 341 - 30, obszar.y() + obszar.height() - 180 - 30));
     QVERIFY(forma.NapisDomyslny.startsWith(Stale().NazwaProgramu) ||
             forma.NapisDomyslny == Stale().NapisSpecjalny);
     QVERIFY(forma.AgentSieciowy.endsWith(QStringLiteral(" (+") + Stale().AdresStronyProgramu + u')'));
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("IloscUruchomien"), -1), 1);
   }
 
-  void storedSettingsApplied()
-  {
+  void storedSettingsApplied() {
     ZapiszLiczbe(klucz(), QStringLiteral("ZapamietujPozycje"), 1);
     ZapiszTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QStringLiteral("100|200"));
     ZapiszLiczbe(klucz(), QStringLiteral("CzasSluchania"), 3661);
@@ -114,8 +109,7 @@ private Q_SLOTS:
 
   // Closing without a real exit hides and saves nothing; a real exit saves
   // the time and the place, the destruction the always-on-top switch.
-  void closeHidesRealExitSaves()
-  {
+  void closeHidesRealExitSaves() {
     ZapiszLiczbe(klucz(), QStringLiteral("CzasSluchania"), 10);
     auto forma = std::make_unique<TRegulatorForma>();
     QVERIFY(forma->FormCreate({QStringLiteral("eterofon")}));
@@ -133,7 +127,8 @@ private Q_SLOTS:
     forma->ZakonczMenuItemClick();
     QVERIFY(forma->Zamykanie);
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("CzasSluchania"), -1), 77);
-    QCOMPARE(CzytajTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QString()), QStringLiteral("321|123"));
+    QCOMPARE(CzytajTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QString()),
+             QStringLiteral("321|123"));
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("NaWierzchu"), -1), -1);  // not before the destruction
     forma.reset();
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("NaWierzchu"), -1), 1);
@@ -144,8 +139,7 @@ private:
   std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);

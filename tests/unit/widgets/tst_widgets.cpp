@@ -5,11 +5,11 @@
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/mainview.h"
 #include "ui/widgets/marquee.h"
-#include "ui/widgets/shelllinks.h"
-#include "ui/widgets/traymenu.h"
 #include "ui/widgets/pictures.h"
+#include "ui/widgets/shelllinks.h"
 #include "ui/widgets/titlebar.h"
 #include "ui/widgets/titlebutton.h"
+#include "ui/widgets/traymenu.h"
 #include "ui/widgets/volumeslider.h"
 
 #include <QApplication>
@@ -177,8 +177,10 @@ void WidgetsTest::skins_data() {
   const QString builtIn = skory::SkinLibrary::builtInName();
   QTest::newRow("built-in by name") << builtIn << builtIn << QColor(36, 36, 36) << false;
   QTest::newRow("no name") << QString() << builtIn << QColor(36, 36, 36) << false;
-  QTest::newRow("a skin of the folder") << "Niebieska" << "Niebieska" << QColor(10, 20, 60) << true;
-  QTest::newRow("missing keys keep the built-in colours") << "Pusta" << "Pusta" << QColor(36, 36, 36) << true;
+  QTest::newRow("a skin of the folder") << "Niebieska"
+                                        << "Niebieska" << QColor(10, 20, 60) << true;
+  QTest::newRow("missing keys keep the built-in colours") << "Pusta"
+                                                          << "Pusta" << QColor(36, 36, 36) << true;
   QTest::newRow("unknown name") << "Brak" << builtIn << QColor(36, 36, 36) << false;
   QTest::newRow("no paths out of the folder") << "../Niebieska" << builtIn << QColor(36, 36, 36) << false;
 }
@@ -195,8 +197,9 @@ void WidgetsTest::skins() {
   empty.write("QWidget { color: #ffffff; }\n");
   empty.close();
 
-  QCOMPARE(skory::SkinLibrary::available(folder.path()),
-           (QStringList{skory::SkinLibrary::builtInName(), QStringLiteral("Niebieska"), QStringLiteral("Pusta")}));
+  QCOMPARE(
+      skory::SkinLibrary::available(folder.path()),
+      (QStringList{skory::SkinLibrary::builtInName(), QStringLiteral("Niebieska"), QStringLiteral("Pusta")}));
   const skory::Skin skin = skory::SkinLibrary::load(folder.path(), name, 0, 0);
   QTEST(skin.name, "expectedName");
   QTEST(skin.window, "window");
@@ -205,7 +208,8 @@ void WidgetsTest::skins() {
 }
 
 void WidgetsTest::skinShiftTurnsEveryColour() {
-  skory::Skin skin = skory::SkinLibrary::fromStyleSheet(QStringLiteral("x"), QStringLiteral("QWidget { color: #ff0000; }"));
+  skory::Skin skin =
+      skory::SkinLibrary::fromStyleSheet(QStringLiteral("x"), QStringLiteral("QWidget { color: #ff0000; }"));
   skin.accent = QColor(255, 0, 0);
   const skory::Skin turned = skin.shifted(120, 0);
   QCOMPARE(turned.accent, QColor(0, 255, 0));
@@ -237,19 +241,18 @@ void WidgetsTest::mainViewPlaces() {
   QFETCH(QString, name);
   QWidget window;
   MainView view(&window);
-  const QMap<QString, QWidget*> controls{
-      {QStringLiteral("StartStopSpeedButton"), view.StartStopSpeedButton},
-      {QStringLiteral("TloPanel"), view.TloPanel},
-      {QStringLiteral("VisImage"), view.VisImage},
-      {QStringLiteral("StatusLabel"), view.StatusLabel},
-      {QStringLiteral("HotKeyLabel"), view.HotKeyLabel},
-      {QStringLiteral("OrzelekImage"), view.OrzelekImage},
-      {QStringLiteral("TerazLabel"), view.TerazLabel},
-      {QStringLiteral("NastepnaLabel"), view.NastepnaLabel},
-      {QStringLiteral("TerazOpisLabel"), view.TerazOpisLabel},
-      {QStringLiteral("NastepnaOpisLabel"), view.NastepnaOpisLabel},
-      {QStringLiteral("ScrollingText"), view.ScrollingText},
-      {QStringLiteral("RegulatorTrackBar"), view.RegulatorTrackBar}};
+  const QMap<QString, QWidget*> controls{{QStringLiteral("StartStopSpeedButton"), view.StartStopSpeedButton},
+                                         {QStringLiteral("TloPanel"), view.TloPanel},
+                                         {QStringLiteral("VisImage"), view.VisImage},
+                                         {QStringLiteral("StatusLabel"), view.StatusLabel},
+                                         {QStringLiteral("HotKeyLabel"), view.HotKeyLabel},
+                                         {QStringLiteral("OrzelekImage"), view.OrzelekImage},
+                                         {QStringLiteral("TerazLabel"), view.TerazLabel},
+                                         {QStringLiteral("NastepnaLabel"), view.NastepnaLabel},
+                                         {QStringLiteral("TerazOpisLabel"), view.TerazOpisLabel},
+                                         {QStringLiteral("NastepnaOpisLabel"), view.NastepnaOpisLabel},
+                                         {QStringLiteral("ScrollingText"), view.ScrollingText},
+                                         {QStringLiteral("RegulatorTrackBar"), view.RegulatorTrackBar}};
   QTEST(controls.value(name)->geometry(), "place");
   QCOMPARE(view.client->size(), QSize(339, 156));
   QVERIFY(view.client->geometry().bottom() < view.height());
@@ -308,10 +311,10 @@ void WidgetsTest::trayMenuItems() {
     captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QVERIFY(action->isSeparator() || !action->icon().isNull());
   }
-  QCOMPARE(captions, (QStringList{"&Rozpocznij odtwarzanie", "P&okaż/schowaj okno główne", "-",
-                                  "Funkcje &dodatkowe", "-", "Zadzwoń za pomocą &Skype...", "-",
-                                  "&Kopiuj status do schowka", "-", "&Ustawienia...",
-                                  "I&nformacje o programie", "-", "&Chat", "-", "&Zakończ"}));
+  QCOMPARE(captions,
+           (QStringList{"&Rozpocznij odtwarzanie", "P&okaż/schowaj okno główne", "-", "Funkcje &dodatkowe",
+                        "-", "Zadzwoń za pomocą &Skype...", "-", "&Kopiuj status do schowka", "-",
+                        "&Ustawienia...", "I&nformacje o programie", "-", "&Chat", "-", "&Zakończ"}));
   QCOMPARE(menu.defaultAction(), menu.StatusMenuItem);
   QCOMPARE(menu.DodatkiMenu->actions(), QList<QAction*>{menu.RamowkaMenuItem});
   QCOMPARE(menu.RamowkaMenuItem->text(), QStringLiteral("&Ramówka"));

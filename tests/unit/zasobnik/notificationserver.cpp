@@ -2,8 +2,7 @@
 
 NotificationServer::NotificationServer(QDBusConnection bus, bool readsMarkup)
     : m_readsMarkup(readsMarkup) {
-  bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
-                     QDBusConnection::ExportAllSlots);
+  bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots);
 }
 
 QStringList NotificationServer::GetCapabilities() {
@@ -25,8 +24,7 @@ void NotificationServer::CloseNotification(uint id) {
   closed.append(id);
 }
 
-QString NotificationServer::GetServerInformation(QString& vendor, QString& version,
-                                                 QString& specVersion) {
+QString NotificationServer::GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
   vendor = QStringLiteral("eterofon-tests");
   version = QStringLiteral("1");
   specVersion = QStringLiteral("1.2");

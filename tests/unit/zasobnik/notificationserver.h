@@ -28,9 +28,8 @@ public:
 
 public Q_SLOTS:
   QStringList GetCapabilities();
-  uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
-              const QString& summary, const QString& body, const QStringList& actions,
-              const QVariantMap& hints, int timeout);
+  uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
+              const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout);
   void CloseNotification(uint id);
   QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
 

@@ -127,11 +127,9 @@ void TrayLayerTest::clicksFromTheHost() {
   connect(m_tray, &TrayIcon::clicked, this, [&] { order << QStringLiteral("clicked"); });
   connect(m_tray, &TrayIcon::contextMenuRequested, this, [&] { order << QStringLiteral("menu"); });
 
-  host({QStringLiteral("call"), QStringLiteral("Activate"), QStringLiteral("10"),
-        QStringLiteral("10")});
+  host({QStringLiteral("call"), QStringLiteral("Activate"), QStringLiteral("10"), QStringLiteral("10")});
   QTRY_COMPARE(order, (QStringList{QStringLiteral("pressed"), QStringLiteral("clicked")}));
-  host({QStringLiteral("call"), QStringLiteral("ContextMenu"), QStringLiteral("10"),
-        QStringLiteral("10")});
+  host({QStringLiteral("call"), QStringLiteral("ContextMenu"), QStringLiteral("10"), QStringLiteral("10")});
   QTRY_COMPARE(order.size(), 4);
   QCOMPARE(order.mid(2), (QStringList{QStringLiteral("pressed"), QStringLiteral("menu")}));
   disconnect(m_tray, nullptr, this, nullptr);
@@ -153,23 +151,29 @@ void TrayLayerTest::balloon_data() {
   const QString error = QStringLiteral("dialog-error");
   const int i = int(BalloonIcon::Information);
   const int e = int(BalloonIcon::Error);
-  QTest::newRow("information") << "Eterofon" << "Zatrzymano odtwarzanie" << i << 3 << true << true
-                               << "Eterofon" << "Zatrzymano odtwarzanie" << info << 3000;
-  QTest::newRow("information not wanted") << "Eterofon" << "Zatrzymano odtwarzanie" << i << 3
-                                          << false << false << "" << "" << "" << 0;
+  QTest::newRow("information") << "Eterofon"
+                               << "Zatrzymano odtwarzanie" << i << 3 << true << true << "Eterofon"
+                               << "Zatrzymano odtwarzanie" << info << 3000;
+  QTest::newRow("information not wanted") << "Eterofon"
+                                          << "Zatrzymano odtwarzanie" << i << 3 << false << false << ""
+                                          << ""
+                                          << "" << 0;
   QTest::newRow("error always shown")
-      << "Eterofon" << "Nie wykryłem dostępu do internetu" << e << 5 << false << true
-      << "Eterofon" << "Nie wykryłem dostępu do internetu" << error << 5000;
+      << "Eterofon"
+      << "Nie wykryłem dostępu do internetu" << e << 5 << false << true << "Eterofon"
+      << "Nie wykryłem dostępu do internetu" << error << 5000;
   QTest::newRow("a title is never markup")
-      << "Eterofon" << "<b>Rock & Roll</b> <a href='x'>" << i << 3 << true << true << "Eterofon"
+      << "Eterofon"
+      << "<b>Rock & Roll</b> <a href='x'>" << i << 3 << true << true << "Eterofon"
       << "&lt;b&gt;Rock &amp; Roll&lt;/b&gt; &lt;a href='x'&gt;" << info << 3000;
   QTest::newRow("carriage return becomes a line break")
-      << "Eterofon" << "Nie można otworzyć strumienia (kod błędu: 40)\rSpróbuj ponownie za kilka minut"
-      << e << 3 << true << true << "Eterofon"
-      << "Nie można otworzyć strumienia (kod błędu: 40)\nSpróbuj ponownie za kilka minut" << error
-      << 3000;
-  QTest::newRow("no display time: the service decides")
-      << "Eterofon" << "x" << i << 0 << true << true << "Eterofon" << "x" << info << -1;
+      << "Eterofon"
+      << "Nie można otworzyć strumienia (kod błędu: 40)\rSpróbuj ponownie za kilka minut" << e << 3 << true
+      << true << "Eterofon"
+      << "Nie można otworzyć strumienia (kod błędu: 40)\nSpróbuj ponownie za kilka minut" << error << 3000;
+  QTest::newRow("no display time: the service decides") << "Eterofon"
+                                                        << "x" << i << 0 << true << true << "Eterofon"
+                                                        << "x" << info << -1;
   QTest::newRow("long texts cut, then escaped")
       << QString(70, u'T') << QString(254, u'ą') + QStringLiteral("&&&") << i << 3 << true << true
       << QString(63, u'T') << QString(254, u'ą') + QStringLiteral("&amp;") << info << 3000;
@@ -208,8 +212,10 @@ void TrayLayerTest::balloonsReplaceEachOtherAndHide() {
   TrayIcon tray;
   QSignalSpy shown(&tray, &TrayIcon::balloonShown);
   tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Zefirada"), BalloonIcon::Information, 3, true);
-  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("bitrate: 128"), BalloonIcon::Information, 3, true);
-  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Artist - Song"), BalloonIcon::Information, 3, true);
+  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("bitrate: 128"), BalloonIcon::Information, 3,
+                   true);
+  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Artist - Song"), BalloonIcon::Information, 3,
+                   true);
   QTRY_COMPARE(shown.size(), 3);
   QCOMPARE(m_server->notified.at(0).replacesId, 0u);
   const uint id = m_server->notified.at(1).replacesId;
@@ -225,7 +231,8 @@ void TrayLayerTest::balloonsReplaceEachOtherAndHide() {
 void TrayLayerTest::plainTextServiceGetsTheTextAsIs() {
   ownNotifications(false);
   TrayIcon tray;
-  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Rock & <Roll>"), BalloonIcon::Information, 3, true);
+  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Rock & <Roll>"), BalloonIcon::Information, 3,
+                   true);
   QTRY_COMPARE(m_server->notified.size(), 1);
   QCOMPARE(m_server->notified.first().body, QStringLiteral("Rock & <Roll>"));
 }
@@ -237,9 +244,11 @@ void TrayLayerTest::withoutServiceFallsBackToQt() {
   tray.setIcons({square(Qt::red)});
   tray.setVisible(true);
   QSignalSpy shown(&tray, &TrayIcon::balloonShown);
-  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Zatrzymano odtwarzanie"), BalloonIcon::Information, 3, true);
+  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Zatrzymano odtwarzanie"),
+                   BalloonIcon::Information, 3, true);
   QCOMPARE(shown.size(), 1);
-  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Zatrzymano odtwarzanie"), BalloonIcon::Information, 3, false);
+  tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Zatrzymano odtwarzanie"),
+                   BalloonIcon::Information, 3, false);
   QCOMPARE(shown.size(), 1);
 }
 
@@ -264,9 +273,8 @@ int main(int argc, char** argv) {
 )");
   config.flush();
   QProcess bus;
-  bus.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-             QStringLiteral("--print-address=1")});
+  bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                            QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   if (!bus.waitForReadyRead(10000)) {
     qCritical("cannot start a session bus");
     return 1;
