@@ -86,7 +86,9 @@ bool RotoZoomer::start(const QString& text, int fontHeight, int fontWidth, QSize
     std::lock_guard lock(m_wakeLock);
     m_stop = false;
   }
-  m_worker = std::thread([this] { run(); });
+  m_worker.reset(QThread::create([this] { run(); }));
+  m_worker->setObjectName(QStringLiteral("rotozoom"));
+  m_worker->start();
   return true;
 }
 
@@ -96,8 +98,10 @@ void RotoZoomer::stop() {
     m_stop = true;
   }
   m_wake.notify_all();
-  if (m_worker.joinable())
-    m_worker.join();
+  if (m_worker) {
+    m_worker->wait();
+    m_worker.reset();
+  }
   m_computer.reset();
   m_texture = {};
 }

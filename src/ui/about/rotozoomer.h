@@ -17,6 +17,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -24,7 +25,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QPainter;
 
@@ -46,7 +46,7 @@ public:
   // when the panel or the text has no size.
   bool start(const QString& text, int fontHeight, int fontWidth, QSize panel, int dpi);
   void stop();
-  bool running() const { return m_worker.joinable(); }
+  bool running() const { return m_worker != nullptr; }
 
   // Published by the GUI thread; the worker computes no frame while false.
   // Hiding returns once a frame in progress is done, so the frame number
@@ -80,7 +80,7 @@ private:
   rotozoom::Texture m_texture;
   std::unique_ptr<rotozoom::FrameComputer> m_computer;  // used by the worker only
   int m_channel = 0;
-  std::thread m_worker;
+  std::unique_ptr<QThread> m_worker;  // named "rotozoom"
 
   // Guarded by m_wakeLock; written by the GUI thread.
   std::mutex m_wakeLock;
