@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSzerokosc = 444;
@@ -36,7 +38,7 @@ QFont tahoma(int punkty, bool pogrubiona = false) {
 }
 
 QLabel* etykieta(const QString& tekst, QWidget* rodzic, QPoint miejsce, const QFont& font) {
-  auto* label = new QLabel(tekst, rodzic);
+  auto* label = new QLabel(tekst, rodzic);  // a caption of our own, never markup
   label->setTextFormat(Qt::PlainText);
   label->setFont(font);
   label->setStyleSheet(QStringLiteral("color: black;"));
@@ -71,6 +73,9 @@ void TInformacjeForma::UtworzKontrolki() {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(tahoma(8));
+  // Modal to the main window only: the tray icon and its menu stay usable,
+  // so choosing the menu item again can close this window.
+  setWindowModality(Qt::WindowModal);
 
   m_przyciski = new QButtonGroup(this);
   m_przyciski->setExclusive(true);
@@ -201,8 +206,17 @@ void TInformacjeForma::showEvent(QShowEvent* event) {
   if (event->spontaneous() || m_efekt.running())
     return;
   UmiescOkno();
+  DopasujCzas();
   m_efekt.start(Stale().NazwaProgramu, kWysokoscCzcionki, kSzerokoscCzcionki, FxPanel->size(),
                 FxPanel->logicalDpiY());
+}
+
+// The caller has appended the listening time: the label takes its full
+// width, moved left when a wide font would push it past the page's edge.
+void TInformacjeForma::DopasujCzas() {
+  constexpr int kPrawaKrawedz = 355;
+  CzasLabel->adjustSize();
+  CzasLabel->move(std::min(192, kPrawaKrawedz - CzasLabel->width()), CzasLabel->y());
 }
 
 void TInformacjeForma::done(int result) {

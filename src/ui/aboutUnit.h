@@ -72,6 +72,7 @@ private:
   QPlainTextEdit* UtworzMemo(QWidget* strona);
   void FormCreate();
   void UmiescOkno();
+  void DopasujCzas();
   void ProgramButtonClick(QToolButton* sender);
   void RadioUrlLabelClick();
   void AutorUrlLabelClick();

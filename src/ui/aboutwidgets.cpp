@@ -148,7 +148,7 @@ QPixmap newsPage() {
   font.setBold(true);
   p.setFont(font);
   p.setPen(Qt::white);
-  p.drawText(QRectF(10, 10, 52, 52), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("f"));
+  p.drawText(QRectF(4, 8, 48, 52), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("f"));
   return pixmap;
 }
 

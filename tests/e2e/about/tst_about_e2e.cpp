@@ -47,13 +47,19 @@ void keepScreenshot(const QImage& image, const QString& name) {
   }
 }
 
-// Pixels that are neither white nor black: the coloured ramp of the title.
+// Pixels of one pure primary: the title's colour ramp.
 int colouredPixels(const QImage& image) {
   int count = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      count += (c.red() + c.green() + c.blue()) > 0 && c != Qt::white ? 1 : 0;
+      const int channels[] = {c.red(), c.green(), c.blue()};
+      int lit = 0, dark = 0;
+      for (int v : channels) {
+        lit += v > 60;
+        dark += v < 8;
+      }
+      count += lit == 1 && dark == 2 ? 1 : 0;
     }
   return count;
 }
@@ -96,8 +102,7 @@ void AboutE2eTest::cleanup() {
 bool AboutE2eTest::launch() {
   m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
   m_app->setEnv(QStringLiteral("ETEROFON_AUDIO_SINK"), QStringLiteral("null"));
-  return m_app->start() &&
-         e2e::waitUntil([this] { return !xwindow::trayIcon(m_app->pid()).isEmpty(); });
+  return m_app->start() && e2e::waitUntil([this] { return !xwindow::trayIcon(m_app->pid()).isEmpty(); });
 }
 
 bool AboutE2eTest::chooseFromTrayMenu(const QString& letter) {
