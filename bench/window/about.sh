@@ -41,11 +41,12 @@ thread_cpu() { [[ -n $2 && -r /proc/$1/task/$2/stat ]] && awk '{print $14 + $15}
 worker() {
   local task
   for task in /proc/"$app"/task/*; do
-    [[ $(cat "$task/comm" 2>/dev/null) == rotozoom ]] && { basename "$task"; return; }
+    [[ $(cat "$task/comm" 2>/dev/null) == rotozoom ]] && { basename "$task"; return 0; }
   done
+  return 0
 }
 percent() { awk -v t="$1" -v s="$seconds" -v k="$tick" 'BEGIN {printf "%.2f", 100 * t / k / s}'; }
-about_window() { xdotool search --pid "$app" --name 'Informacje$' 2>/dev/null | head -1; }
+about_window() { xdotool search --onlyvisible --pid "$app" --name 'Informacje$' 2>/dev/null | head -1; }
 
 # measure NAME: eterofon (whole, main thread, worker) beside mpv.
 measure() {
@@ -75,7 +76,7 @@ echo
 echo '| eterofon | whole program | main thread | effect worker | mpv --no-video playing |'
 echo '|---|---|---|---|---|'
 measure "about window open, title running"
-xdotool key --window "$(about_window)" Escape
+xdotool windowactivate --sync "$(about_window)" key Escape
 for _ in $(seq 50); do [[ -z $(worker) ]] && break; sleep 0.1; done
 [[ -z $(worker) ]] || die "the effect did not stop when the window closed"
 sleep 2

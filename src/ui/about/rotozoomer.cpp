@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -73,10 +72,9 @@ bool RotoZoomer::start(const QString& text, int fontHeight, int fontWidth, QSize
 
   // A new ramp on every start, never the one just shown.
   m_channel = (m_channel + 1 + static_cast<int>(QRandomGenerator::global()->bounded(2))) % 3;
-  const auto ramp = rotozoom::colourRamp(m_channel);
-  QImage shown(panel, QImage::Format_Indexed8);
-  shown.setColorTable(QList<QRgb>(ramp.begin(), ramp.end()));
-  shown.fill(0);
+  m_palette = rotozoom::colourRamp(m_channel);
+  QImage shown(panel, QImage::Format_RGB32);
+  shown.fill(m_palette[0]);
   {
     std::lock_guard lock(m_frameLock);
     m_shown = shown;
@@ -165,17 +163,22 @@ void RotoZoomer::computeFrame() {
   m_idle.notify_all();
 }
 
-// Copies the output into the shown image (top row first) and wakes the GUI
-// thread unless a wake-up is already pending.
+// Copies the output into the shown image (top row first) through the
+// palette, so the GUI thread only blits it, and wakes the GUI thread unless
+// a wake-up is already pending.
 void RotoZoomer::publish() {
   {
     std::lock_guard lock(m_frameLock);
     const auto& output = m_computer->output();
     const int height = m_computer->height();
-    const int stride = m_computer->width();
-    for (int y = 0; y < height; ++y)
-      std::memcpy(m_shown.scanLine(height - 1 - y), output.data() + static_cast<std::size_t>(y) * stride,
-                  static_cast<std::size_t>(m_computer->visibleWidth()));
+    const int width = m_computer->visibleWidth();
+    const std::size_t stride = m_computer->width();
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* from = output.data() + y * stride;
+      auto* to = reinterpret_cast<QRgb*>(m_shown.scanLine(height - 1 - y));
+      for (int x = 0; x < width; ++x)
+        to[x] = m_palette[from[x]];
+    }
   }
   if (!m_pending.exchange(true))
     QMetaObject::invokeMethod(this, &RotoZoomer::deliver, Qt::QueuedConnection);

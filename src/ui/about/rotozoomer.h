@@ -1,7 +1,8 @@
 #pragma once
 // RotoZoomer: the about window's animated title. A worker thread computes the
-// frames (rotozoomframe.h) at up to 18 a second and hands each over as an
-// 8-bit indexed image; the GUI thread paints it. The worker never touches a
+// 8-bit indexed frames (rotozoomframe.h) at up to 18 a second and hands each
+// over as an image already coloured through the palette, so the GUI thread
+// only blits it. The worker never touches a
 // widget: the panel publishes whether it is visible, and the worker sleeps
 // until a frame is due, or, while the panel is hidden, until it is shown.
 //
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -55,7 +57,8 @@ public:
 
   // Paints the last frame handed over at `at`.
   void paint(QPainter& painter, QPoint at) const;
-  // A copy of the last frame (visible width x height, indexed 8-bit).
+  // A copy of the last frame (visible width x height, each pixel the ramp's
+  // colour of the frame's 8-bit index).
   QImage frame() const;
   // Frames computed since start (worker-written).
   std::int64_t frameNumber() const { return m_frameNumber.load(); }
@@ -80,6 +83,7 @@ private:
   rotozoom::Texture m_texture;
   std::unique_ptr<rotozoom::FrameComputer> m_computer;  // used by the worker only
   int m_channel = 0;
+  std::array<QRgb, 256> m_palette{};  // the ramp of m_channel
   std::unique_ptr<QThread> m_worker;  // named "rotozoom"
 
   // Guarded by m_wakeLock; written by the GUI thread.

@@ -23,16 +23,24 @@ std::vector<std::uint16_t> modTable(int modulus) {
 
 // One texture coordinate brought back into 0 .. size - 2, so it and its right
 // (or upper) neighbour are inside the texture. Negative coordinates count
-// back from the far edge.
-int wrap(std::int64_t t, int size, const std::vector<std::uint16_t>& table) {
+// back from the far edge. `mod` holds k mod (size - 1) for 0 <= k < 65536.
+int wrap(std::int64_t t, int size, const std::vector<std::uint16_t>& mod) {
   const std::int64_t modulus = size - 1;
   if (t < 0) {
-    const std::int64_t m = -t < kTableSize ? table[-t] : (-t) % modulus;
+    const std::int64_t m = -t < kTableSize ? mod[-t] : (-t) % modulus;
     return static_cast<int>(size - 2 - m);
   }
   if (t > size - 2)
-    return static_cast<int>(t < kTableSize ? table[t] : t % modulus);
+    return static_cast<int>(t < kTableSize ? mod[t] : t % modulus);
   return static_cast<int>(t);
+}
+
+// wrap() of every t from -65535 to 65535, so the inner loop does one lookup.
+std::vector<std::uint16_t> wrapTable(int size, const std::vector<std::uint16_t>& mod) {
+  std::vector<std::uint16_t> table(2 * kTableSize - 1);
+  for (int t = -(kTableSize - 1); t < kTableSize; ++t)
+    table[t + kTableSize - 1] = static_cast<std::uint16_t>(wrap(t, size, mod));
+  return table;
 }
 
 }  // namespace
@@ -88,8 +96,10 @@ FrameComputer::FrameComputer(const Texture& texture, int visibleWidth, int heigh
       m_visibleWidth(visibleWidth),
       m_width(frameWidth(visibleWidth)),
       m_height(height),
-      m_wrapX(modTable(texture.width - 1)),
-      m_wrapY(modTable(texture.height - 1)),
+      m_modX(modTable(texture.width - 1)),
+      m_modY(modTable(texture.height - 1)),
+      m_wrapX(wrapTable(texture.width, m_modX)),
+      m_wrapY(wrapTable(texture.height, m_modY)),
       m_frame(static_cast<std::size_t>(m_width + 1) * (height + 1), 0),
       m_output(static_cast<std::size_t>(m_width + 1) * (height + 1), 0) {
   for (int d = -255; d <= 255; ++d)
@@ -108,11 +118,13 @@ void FrameComputer::computeRaw(std::int64_t frameNumber) {
 }
 
 int FrameComputer::wrapX(std::int64_t tx) const {
-  return wrap(tx, m_texture.width, m_wrapX);
+  return tx > -kTableSize && tx < kTableSize ? m_wrapX[tx + kTableSize - 1]
+                                             : wrap(tx, m_texture.width, m_modX);
 }
 
 int FrameComputer::wrapY(std::int64_t ty) const {
-  return wrap(ty, m_texture.height, m_wrapY);
+  return ty > -kTableSize && ty < kTableSize ? m_wrapY[ty + kTableSize - 1]
+                                             : wrap(ty, m_texture.height, m_modY);
 }
 
 void FrameComputer::computeRow(int y, const Rotation& rot) {

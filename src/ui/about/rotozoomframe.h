@@ -74,8 +74,10 @@ private:
   int m_visibleWidth;
   int m_width;
   int m_height;
-  std::vector<std::uint16_t> m_wrapX;     // k mod (Wt - 1)
-  std::vector<std::uint16_t> m_wrapY;     // k mod (Ht - 1)
+  std::vector<std::uint16_t> m_modX;   // k mod (Wt - 1), k < 65536
+  std::vector<std::uint16_t> m_modY;   // k mod (Ht - 1)
+  std::vector<std::uint16_t> m_wrapX;  // the wrapped coordinate of every t, |t| < 65536
+  std::vector<std::uint16_t> m_wrapY;
   std::array<std::uint8_t, 511> m_blend;  // blendStep(d) mod 256, at d + 255
   std::vector<std::uint8_t> m_frame;
   std::vector<std::uint8_t> m_output;

@@ -235,16 +235,18 @@ void TestRotoZoom::runsFreezesWhileHiddenAndResumes() {
   QTRY_VERIFY(clock.frameNumber() >= 4);
   QCOMPARE(zoomer.frameNumber(), frozen);
 
-  // The handed-over picture is the output of frames 1..frozen, top row first.
+  // The handed-over picture is the output of frames 1..frozen, top row
+  // first, in the start's colour ramp.
   const Texture tex = RotoZoomer::renderTexture(text, 22, 10, 96);
   FrameComputer computer(tex, panel.width(), panel.height());
   for (std::int64_t r = 1; r <= frozen; ++r)
     computer.step(r);
-  QCOMPARE(shown.format(), QImage::Format_Indexed8);
+  const auto ramp = colourRamp(zoomer.colourChannel());
   QCOMPARE(shown.size(), panel);
   for (int y = 0; y < panel.height(); ++y) {
-    const auto* line = shown.constScanLine(panel.height() - 1 - y);
-    QVERIFY(std::equal(line, line + panel.width(), computer.output().begin() + y * computer.width()));
+    const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(panel.height() - 1 - y));
+    for (int x = 0; x < panel.width(); ++x)
+      QCOMPARE(line[x] | 0xff000000u, ramp[computer.output()[y * computer.width() + x]]);
   }
 
   zoomer.setVisible(true);
@@ -259,8 +261,6 @@ void TestRotoZoom::newRampEachStart() {
   for (int i = 0; i < 4; ++i) {
     QVERIFY(zoomer.start(QStringLiteral("E"), 22, 10, QSize(20, 10), 96));
     QVERIFY(zoomer.colourChannel() != previous);
-    const auto ramp = colourRamp(zoomer.colourChannel());
-    QCOMPARE(zoomer.frame().colorTable(), QList<QRgb>(ramp.begin(), ramp.end()));
     previous = zoomer.colourChannel();
   }
 }
