@@ -2,10 +2,10 @@
 
 #include "core/metody.h"
 #include "core/parametry.h"
-#include "core/rejestr.h"
+#include "core/settings.h"
+#include "platform/system/links.h"
 #include "ui/about/textfile.h"
 #include "ui/aboutwidgets.h"
-#include "ui/widgets/shelllinks.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
@@ -173,7 +173,7 @@ void TInformacjeForma::FormCreate() {
   NazwaLabel->setText(NazwaLabel->text() + QLatin1Char(' ') + WersjaPliku(m_program));
   NazwaLabel->adjustSize();
   UruchomieniaLabel->setText(UruchomieniaLabel->text() + QLatin1Char(' ') +
-                             QString::number(CzytajLiczbe(m_klucz, QStringLiteral("IloscUruchomien"), 0)));
+                             QString::number(settings::read(m_klucz, settings::IloscUruchomien)));
   UruchomieniaLabel->adjustSize();
   DokumentacjaMemo->setPlainText(
       tekstPliku(programtext::documentationPath(m_program),
@@ -234,11 +234,11 @@ bool TInformacjeForma::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TInformacjeForma::OtworzAdres(const QString& adres) {
-  return shelllinks::open(adres, shelllinks::WebSchemes);
+  return links::open(adres, links::WebSchemes);
 }
 
 void TInformacjeForma::RadioUrlLabelClick() {
-  OtworzAdres(CzytajTekst(m_klucz, QStringLiteral("UrlStrona"), Stale().AdresStronyRadia));
+  OtworzAdres(settings::read(m_klucz, settings::UrlStrona, Stale().AdresStronyRadia));
 }
 
 void TInformacjeForma::AutorUrlLabelClick() {
