@@ -52,7 +52,7 @@ stop() {
   local name pid left
   # Reverse start order: clients go before the servers they talk to.
   while read -r name pid; do
-    alive "$name" "$pid" && kill -TERM "$pid" 2>/dev/null || true
+    if alive "$name" "$pid"; then kill -TERM "$pid" 2>/dev/null || true; fi
   done < <(tac "$pids")
   for _ in $(seq 100); do
     left=0
@@ -63,7 +63,7 @@ stop() {
     sleep 0.02
   done
   while read -r name pid; do
-    alive "$name" "$pid" && kill -KILL "$pid" 2>/dev/null || true
+    if alive "$name" "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
   done <"$pids"
   rm -f "$pids" "$dir/env"
 }
