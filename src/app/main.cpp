@@ -4,7 +4,7 @@
 
 #include "core/metody.h"
 #include "core/parametry.h"
-#include "diagnostics/ExceptLog.h"
+#include "platform/exceptlog/ExceptLog.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
 #include "ui/mainUnit.h"
