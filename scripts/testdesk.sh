@@ -135,6 +135,7 @@ start_desktop() {
   dbus-monitor --session \
     "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
     "type='method_call',interface='org.freedesktop.Notifications',member='CloseNotification'" \
+    "type='method_return',sender='org.freedesktop.Notifications'" \
     </dev/null >"$dir/notify.log" 2>"$dir/dbus-monitor.log" &
   record dbus-monitor $!
   wait_for 10 dbus-monitor test -s "$dir/notify.log"
