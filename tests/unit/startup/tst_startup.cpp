@@ -1,6 +1,7 @@
 // The controller's start-up decisions, against the real settings file.
 
 #include "core/rejestr.h"
+#include "core/settings.h"
 #include "core/startup.h"
 
 #include <QFile>
@@ -155,6 +156,21 @@ private Q_SLOTS:
     QCOMPARE(u.czasPowiadomienNaZywo, 0);
     QCOMPARE(u.ramowkaHarmonogram, QStringLiteral("1|2"));
     QCOMPARE(u.skora, QStringLiteral("Ciemna"));
+  }
+
+  // A store that refuses writes: the integer write reports it instead of
+  // throwing, and reads fall back to the entries' defaults.
+  void refusedWriteIsReportedNotThrown() {
+    const QString plainFile = m_dir->path() + QStringLiteral("/plain-file");
+    QFile file(plainFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(plainFile + QStringLiteral("/config")));
+    QVERIFY(!settings::write(kKlucz, settings::PoziomGlosnosci, 40));
+    QCOMPARE(settings::read(kKlucz, settings::PoziomGlosnosci), 50);
+    settings::write(kKlucz, settings::Skora, QStringLiteral("Ciemna"));
+    QCOMPARE(settings::read(kKlucz, settings::Skora), QString());
+    QCOMPARE(settings::read(kKlucz, settings::UrlStrumien, QStringLiteral("http://x/lista.pls")),
+             QStringLiteral("http://x/lista.pls"));
   }
 
   void launchCounterRisesByOne() {
