@@ -2,7 +2,8 @@
 # Builds everything and runs every test: installs what is missing, builds with
 # warnings as errors, starts the test desktop and the demo station, runs
 # ctest, and stops what it started. Extra arguments go to ctest. Among the
-# tests, "checkformat" runs scripts/checkformat.sh (clang-format, shellcheck).
+# tests, "checkformat" runs scripts/checkformat.sh (clang-format, shellcheck)
+# and "checklayers" scripts/checklayers.sh (includes against the layers).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
