@@ -20,7 +20,13 @@ station_started=0
 if [[ -x station/station.sh ]]; then
   station/station.sh start && station_started=1
 fi
-stop_station() { [[ $station_started -eq 1 ]] && station/station.sh stop || true; }
+# Called only by the EXIT trap, which shellcheck does not follow.
+# shellcheck disable=SC2317
+stop_station() {
+  if [[ $station_started -eq 1 ]]; then
+    station/station.sh stop || true
+  fi
+}
 trap stop_station EXIT
 
 # The program runs as a child so that a TERM or HUP sent to this script

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: installs what is missing, builds with
 # warnings as errors, starts the test desktop and the demo station, runs
-# ctest, and stops what it started. Extra arguments go to ctest.
+# ctest, and stops what it started. Extra arguments go to ctest. Among the
+# tests, "checkformat" runs scripts/checkformat.sh (clang-format, shellcheck)
+# and "checklayers" scripts/checklayers.sh (includes against the layers).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -16,8 +18,8 @@ run_dir=$(mktemp -d /tmp/eterofon-test.XXXXXX)
 chmod 711 "$run_dir"
 # Absolute paths: ctest runs after a cd into the build folder.
 cleanup() {
-  [[ -f "$run_dir/station.started" ]] && "$top/station/station.sh" stop || true
-  [[ -f "$run_dir/desk.started" ]] && "$top/scripts/testdesk.sh" stop || true
+  if [[ -f "$run_dir/station.started" ]]; then "$top/station/station.sh" stop || true; fi
+  if [[ -f "$run_dir/desk.started" ]]; then "$top/scripts/testdesk.sh" stop || true; fi
   rm -rf "$run_dir"
 }
 trap cleanup EXIT

@@ -52,7 +52,7 @@ stop() {
   local name pid left
   # Reverse start order: clients go before the servers they talk to.
   while read -r name pid; do
-    alive "$name" "$pid" && kill -TERM "$pid" 2>/dev/null || true
+    if alive "$name" "$pid"; then kill -TERM "$pid" 2>/dev/null || true; fi
   done < <(tac "$pids")
   for _ in $(seq 100); do
     left=0
@@ -63,7 +63,7 @@ stop() {
     sleep 0.02
   done
   while read -r name pid; do
-    alive "$name" "$pid" && kill -KILL "$pid" 2>/dev/null || true
+    if alive "$name" "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
   done <"$pids"
   rm -f "$pids" "$dir/env"
 }
@@ -135,6 +135,7 @@ start_desktop() {
   dbus-monitor --session \
     "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
     "type='method_call',interface='org.freedesktop.Notifications',member='CloseNotification'" \
+    "type='method_return',sender='org.freedesktop.Notifications'" \
     </dev/null >"$dir/notify.log" 2>"$dir/dbus-monitor.log" &
   record dbus-monitor $!
   wait_for 10 dbus-monitor test -s "$dir/notify.log"

@@ -23,8 +23,12 @@ pieces=(changer encoder icecast)
 say() { echo "station: $*"; }
 die() { echo "station: $*" >&2; exit 1; }
 
-[[ $port =~ ^[0-9]+$ ]] && ((port > 0 && port < 65536)) || die "ETEROFON_STATION_PORT '$port' is not a port number"
-[[ $title_seconds =~ ^[0-9]+$ ]] && ((title_seconds > 0)) || die "ETEROFON_STATION_TITLE_SECONDS '$title_seconds' is not a positive number"
+if ! [[ $port =~ ^[0-9]+$ ]] || ((port == 0 || port >= 65536)); then
+  die "ETEROFON_STATION_PORT '$port' is not a port number"
+fi
+if ! [[ $title_seconds =~ ^[0-9]+$ ]] || ((title_seconds == 0)); then
+  die "ETEROFON_STATION_TITLE_SECONDS '$title_seconds' is not a positive number"
+fi
 dir=$(realpath -m -- "$dir")
 
 # --- processes --------------------------------------------------------------
@@ -246,9 +250,10 @@ start() {
   start_encoder
   wait_for "$(cat "$dir/encoder.pid")" mount_listed ||
     fail_start "the encoder's mount $mount did not appear"
-  set_title "$(head -n1 "$here/templates/tytuly.txt")" &&
-    wait_for "$(cat "$dir/encoder.pid")" title_shown ||
+  if ! set_title "$(head -n1 "$here/templates/tytuly.txt")" ||
+    ! wait_for "$(cat "$dir/encoder.pid")" title_shown; then
     fail_start "the first title did not reach the stream (does the encoder send sound?)"
+  fi
   launch changer "$here/station.sh" _changer "$dir"
 
   say "Zefirada plays on $base$mount (playlist $base/zefirada.pls)"

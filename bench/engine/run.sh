@@ -16,8 +16,8 @@ daemon_pid=""
 started_station=0
 
 cleanup() {
-  [[ -n $daemon_pid ]] && kill "$daemon_pid" 2>/dev/null || true
-  ((started_station)) && "$top/station/station.sh" stop >/dev/null 2>&1 || true
+  if [[ -n $daemon_pid ]]; then kill "$daemon_pid" 2>/dev/null || true; fi
+  if ((started_station)); then "$top/station/station.sh" stop >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -4,7 +4,7 @@
 
 #include "core/metody.h"
 #include "core/parametry.h"
-#include "diagnostics/ExceptLog.h"
+#include "platform/exceptlog/ExceptLog.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
 #include "ui/mainUnit.h"
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return 1;
   // A real exit asked for while start-up ran (for example during the about
   // window) has already saved; the loop would never end.
-  if (forma.stan().Zamykanie)
+  if (forma.state().Zamykanie)
     return 0;
   return app.exec();
 }

@@ -5,9 +5,9 @@
 
 #include <QRegularExpression>
 
-UstawieniaStartowe CzytajUstawieniaStartowe(const QString& klucz) {
+StartupSettings readStartupSettings(const QString& klucz) {
   using namespace settings;
-  UstawieniaStartowe u;
+  StartupSettings u;
   u.pozycjaOknaGlownego = read(klucz, PozycjaOknaGlownego);
   u.zapamietujPozycje = read(klucz, ZapamietujPozycje);
   u.czasSluchania = read(klucz, CzasSluchania);
@@ -28,8 +28,8 @@ UstawieniaStartowe CzytajUstawieniaStartowe(const QString& klucz) {
   return u;
 }
 
-QPoint PolozenieOkna(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int zapamietujPozycje,
-                     const QString& pozycja) {
+QPoint windowPosition(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int zapamietujPozycje,
+                      const QString& pozycja) {
   static const QRegularExpression dwieLiczby(QStringLiteral("^(-?[0-9]{1,10})\\|(-?[0-9]{1,10})$"));
   if (zapamietujPozycje == 1) {
     const QRegularExpressionMatch m = dwieLiczby.match(pozycja);
@@ -45,32 +45,32 @@ QPoint PolozenieOkna(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int z
           obszarRoboczy.y() + obszarRoboczy.height() - rozmiarOkna.height() - 30};
 }
 
-QString TekstPozycji(const QPoint& polozenie) {
+QString positionText(const QPoint& polozenie) {
   return QStringLiteral("%1|%2").arg(polozenie.x()).arg(polozenie.y());
 }
 
-QString ZlozNapisDomyslny(const QDate& dzisiaj, const QString& nazwaProgramu, const QString& wersja,
-                          const QString& napisSpecjalny) {
+QString composeIdleText(const QDate& dzisiaj, const QString& nazwaProgramu, const QString& wersja,
+                        const QString& napisSpecjalny) {
   if (dzisiaj.day() == 25 && dzisiaj.month() == 10)
     return napisSpecjalny;
   return nazwaProgramu + QLatin1Char(' ') + wersja + QStringLiteral(" — pierwszy odtwarzacz radia Zefirada");
 }
 
-QString ZlozAgentSieciowy(const QString& nazwaProgramu, const QString& wersja,
-                          const QString& adresStronyProgramu) {
+QString composeUserAgent(const QString& nazwaProgramu, const QString& wersja,
+                         const QString& adresStronyProgramu) {
   return nazwaProgramu + QLatin1Char(' ') + wersja + QStringLiteral(" (+") + adresStronyProgramu +
          QLatin1Char(')');
 }
 
-QString PrzelacznikWiersza(const QStringList& argumenty) {
+QString commandLineSwitch(const QStringList& argumenty) {
   return argumenty.size() > 1 ? argumenty.at(1).toLower() : QString();
 }
 
-int SekundyZMilisekund(int milisekundy) {
+int secondsFromMilliseconds(int milisekundy) {
   return milisekundy / 1000;
 }
 
-int PodniesLicznikUruchomien(const QString& klucz) {
+int countLaunch(const QString& klucz) {
   const QString nazwa = QLatin1String(settings::IloscUruchomien.name);
   // A 32-bit counter wraps around, as the stored number does.
   const int licznik =

@@ -13,7 +13,7 @@
 
 // Every setting that start-up reads; names and defaults are in
 // core/settings.h.
-struct UstawieniaStartowe {
+struct StartupSettings {
   QString pozycjaOknaGlownego;
   int zapamietujPozycje = 0;
   int czasSluchania = 0;  // seconds
@@ -34,33 +34,33 @@ struct UstawieniaStartowe {
 };
 
 // Reads every start-up setting from the store under `klucz`.
-UstawieniaStartowe CzytajUstawieniaStartowe(const QString& klucz);
+StartupSettings readStartupSettings(const QString& klucz);
 
 // The window's top-left corner: the saved "left|top" when zapamietujPozycje
 // is 1 and the text holds two decimal integers around one "|"; otherwise 30
 // pixels in from the lower right corner of the work area.
-QPoint PolozenieOkna(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int zapamietujPozycje,
-                     const QString& pozycja);
+QPoint windowPosition(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int zapamietujPozycje,
+                      const QString& pozycja);
 
 // "left|top", as PozycjaOknaGlownego stores it.
-QString TekstPozycji(const QPoint& polozenie);
+QString positionText(const QPoint& polozenie);
 
 // The scrolling text at rest: the special text on 25 October, otherwise the
 // program's name, its version and " — pierwszy odtwarzacz radia Zefirada".
-QString ZlozNapisDomyslny(const QDate& dzisiaj, const QString& nazwaProgramu, const QString& wersja,
-                          const QString& napisSpecjalny);
+QString composeIdleText(const QDate& dzisiaj, const QString& nazwaProgramu, const QString& wersja,
+                        const QString& napisSpecjalny);
 
 // The agent text handed to the audio engine: "name version (+home page)".
-QString ZlozAgentSieciowy(const QString& nazwaProgramu, const QString& wersja,
-                          const QString& adresStronyProgramu);
+QString composeUserAgent(const QString& nazwaProgramu, const QString& wersja,
+                         const QString& adresStronyProgramu);
 
 // The first command-line argument lower-cased ("" when there is none).
 // `argumenty` holds the program's name first, as QCoreApplication gives it.
-QString PrzelacznikWiersza(const QStringList& argumenty);
+QString commandLineSwitch(const QStringList& argumenty);
 
 // Milliseconds to whole seconds, the remainder dropped.
-int SekundyZMilisekund(int milisekundy);
+int secondsFromMilliseconds(int milisekundy);
 
 // Raises IloscUruchomien by one and returns the new count. Throws
 // SettingsWriteError when the store refuses the write.
-int PodniesLicznikUruchomien(const QString& klucz);
+int countLaunch(const QString& klucz);

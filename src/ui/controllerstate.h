@@ -1,7 +1,7 @@
 #pragma once
 // The controller's run-long state: what it decides at start-up and keeps
 // until the end. Written only by TRegulatorForma, on the main thread; others
-// read it through TRegulatorForma::stan().
+// read it through TRegulatorForma::state().
 
 #include <qwindowdefs.h>
 #include <QString>

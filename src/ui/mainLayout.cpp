@@ -27,27 +27,27 @@
 
 namespace {
 
-constexpr int kOkresWidma = 33;  // ms between two frames of the spectrum
+constexpr int kSpectrumPeriodMs = 33;  // ms between two frames of the spectrum
 
 }  // namespace
 
 void TRegulatorForma::createControls() {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setFixedSize(MainView::windowSize());
-  m_widok = new MainView(this);
-  m_visTimer.setInterval(kOkresWidma);
+  m_view = new MainView(this);
+  m_visTimer.setInterval(kSpectrumPeriodMs);
   connectWindow();
 }
 
 void TRegulatorForma::connectWindow() {
-  connect(m_widok->StartStopSpeedButton, &QAbstractButton::clicked, this,
+  connect(m_view->StartStopSpeedButton, &QAbstractButton::clicked, this,
           &TRegulatorForma::PrzelaczOdtwarzanie);
-  connect(m_widok->StartStopSpeedButton, &BitmapButton::mouseReleased, this,
+  connect(m_view->StartStopSpeedButton, &BitmapButton::mouseReleased, this,
           &TRegulatorForma::StartStopSpeedButtonMouseUp);
-  connect(m_widok->RegulatorTrackBar, &VolumeSlider::positionChanged, this,
+  connect(m_view->RegulatorTrackBar, &VolumeSlider::positionChanged, this,
           &TRegulatorForma::RegulatorTrackBarChange);
-  connect(m_widok->titleBar, &TitleBar::closeClicked, this, &QWidget::close);
-  connect(m_widok->titleBar, &TitleBar::onTopReleased, this,
+  connect(m_view->titleBar, &TitleBar::closeClicked, this, &QWidget::close);
+  connect(m_view->titleBar, &TitleBar::onTopReleased, this,
           &TRegulatorForma::sSkinProviderTitleButtons0MouseUp);
   connect(&m_visTimer, &QTimer::timeout, this, &TRegulatorForma::VisTimerTimer);
 }
@@ -55,108 +55,108 @@ void TRegulatorForma::connectWindow() {
 // ---- Showing and hiding ----
 
 void TRegulatorForma::RegulacjaMenuItemClick() {
-  if (!m_stan.OknoUkryte) {
+  if (!m_state.OknoUkryte) {
     hideWindow();
     return;
   }
-  const bool odtwarzanie = isPlaying();
-  const std::optional<float> glosnosc = odtwarzanie ? m_odtwarzacz->volume() : std::nullopt;
-  m_widok->RegulatorTrackBar->setPosition(
-      glosnosc ? int(std::nearbyint(*glosnosc * 100.0f))
-               : settings::read(Stale().KluczUstawien, settings::PoziomGlosnosci));
-  m_widok->showPlaying(odtwarzanie);
-  if (!odtwarzanie)
-    showScrollingText(m_stan.NapisDomyslny);
-  m_widok->RegulatorTrackBar->update();
+  const bool playing = isPlaying();
+  const std::optional<float> volume = playing ? m_player->volume() : std::nullopt;
+  m_view->RegulatorTrackBar->setPosition(
+      volume ? int(std::nearbyint(*volume * 100.0f))
+             : settings::read(Stale().KluczUstawien, settings::PoziomGlosnosci));
+  m_view->showPlaying(playing);
+  if (!playing)
+    showScrollingText(m_state.NapisDomyslny);
+  m_view->RegulatorTrackBar->update();
   show();
   raise();
   activateWindow();
-  m_stan.OknoUkryte = false;
+  m_state.OknoUkryte = false;
   updateTimers();
 }
 
 void TRegulatorForma::hideWindow() {
   hide();
-  m_stan.OknoUkryte = true;
+  m_state.OknoUkryte = true;
   updateTimers();
 }
 
 // The spectrum runs only while it can be seen; the scrolling text moves only
 // while the window is shown.
 void TRegulatorForma::updateTimers() {
-  m_widok->ScrollingText->setActive(!m_stan.OknoUkryte);
-  const bool widmo = !m_stan.OknoUkryte && isPlaying();
-  if (widmo && !m_visTimer.isActive())
+  m_view->ScrollingText->setActive(!m_state.OknoUkryte);
+  const bool spectrumOn = !m_state.OknoUkryte && isPlaying();
+  if (spectrumOn && !m_visTimer.isActive())
     m_visTimer.start();
-  else if (!widmo)
+  else if (!spectrumOn)
     m_visTimer.stop();
 }
 
 // The window's and the tray's side of PokazStanOdtwarzania.
-void TRegulatorForma::showPlayingState(bool odtwarzanie) {
-  m_widok->showPlaying(odtwarzanie);
-  m_tray->showPlaying(odtwarzanie);
+void TRegulatorForma::showPlayingState(bool playing) {
+  m_view->showPlaying(playing);
+  m_tray->showPlaying(playing);
   updateTimers();
 }
 
-void TRegulatorForma::showScrollingText(const QString& tekst) {
-  m_widok->ScrollingText->setText(tekst);
+void TRegulatorForma::showScrollingText(const QString& text) {
+  m_view->ScrollingText->setText(text);
 }
 
 void TRegulatorForma::installEscapeHook() {
-  auto* hak = new EscapeHook(this);
-  connect(hak, &EscapeHook::escapePressed, this, [this] {
-    if (!m_stan.OknoUkryte)
+  auto* hook = new EscapeHook(this);
+  connect(hook, &EscapeHook::escapePressed, this, [this] {
+    if (!m_state.OknoUkryte)
       hideWindow();
   });
-  qApp->installEventFilter(hak);
+  qApp->installEventFilter(hook);
 }
 
 // ---- The controls ----
 
 void TRegulatorForma::StartStopSpeedButtonMouseUp() {
-  m_widok->RegulatorTrackBar->setFocus();
+  m_view->RegulatorTrackBar->setFocus();
 }
 
 void TRegulatorForma::KopiujMenuItemClick() {
-  QGuiApplication::clipboard()->setText(m_odtwarzacz ? m_odtwarzacz->BiezacyStatus() : QString());
+  QGuiApplication::clipboard()->setText(m_player ? m_player->BiezacyStatus() : QString());
 }
 
 void TRegulatorForma::sSkinProviderTitleButtons0MouseUp() {
-  setOnTop(!m_stan.ZawszeNaWierzchu);
+  setOnTop(!m_state.ZawszeNaWierzchu);
 }
 
 void TRegulatorForma::setOnTop(bool onTop) {
   skory::setStaysOnTop(this, onTop);
-  m_stan.ZawszeNaWierzchu = onTop;
-  m_widok->showOnTop(onTop);
+  m_state.ZawszeNaWierzchu = onTop;
+  m_view->showOnTop(onTop);
 }
 
 // ---- Skin ----
 
 void TRegulatorForma::applySkin() {
-  UstawSkore(m_ustawienia.skora, m_ustawienia.skoraOdcien, m_ustawienia.skoraNasycenie);
+  UstawSkore(m_startup.skora, m_startup.skoraOdcien, m_startup.skoraNasycenie);
 }
 
-void TRegulatorForma::UstawSkore(const QString& nazwa, int odcien, int nasycenie) {
+void TRegulatorForma::UstawSkore(const QString& name, int hue, int saturation) {
   const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("skins"));
-  const skory::Skin skora = skory::SkinLibrary::load(folder, nazwa, odcien, nasycenie);
-  qApp->setStyleSheet(skora.styleSheet);
-  m_widok->setSkin(skora);
+  const skory::Skin skin = skory::SkinLibrary::load(folder, name, hue, saturation);
+  qApp->setStyleSheet(skin.styleSheet);
+  m_view->setSkin(skin);
 }
 
 // ---- Spectrum ----
 
 void TRegulatorForma::VisTimerTimer() {
-  if (m_widmo == nullptr || m_stan.OknoUkryte || !isPlaying())
+  if (m_spectrum == nullptr || m_state.OknoUkryte || !isPlaying())
     return;
   std::array<float, 512> fft{};
-  if (!m_odtwarzacz->spectrum(fft))
+  if (!m_player->spectrum(fft))
     return;
-  TSpectrum::Frame ramka{};
-  std::copy(fft.begin(), fft.end(), ramka.begin());
-  QPainter obraz(&m_widok->VisImage->picture());
-  m_widmo->Draw(obraz, ramka, 0, -1);
-  obraz.end();
-  m_widok->VisImage->refresh();
+  TSpectrum::Frame frame{};
+  std::copy(fft.begin(), fft.end(), frame.begin());
+  QPainter painter(&m_view->VisImage->picture());
+  m_spectrum->Draw(painter, frame, 0, -1);
+  painter.end();
+  m_view->VisImage->refresh();
 }

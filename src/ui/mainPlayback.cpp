@@ -14,80 +14,80 @@
 
 namespace {
 
-constexpr int kOkresSluchania = 1000;  // ms, one tick adds one second of listening
+constexpr int kListeningTickMs = 1000;  // ms, one tick adds one second of listening
 
 }  // namespace
 
 // The player shows what it does through the window's own texts: balloons,
 // the tray hint, the scrolling text and the playing state.
 void TRegulatorForma::createPlayer() {
-  PlaybackTexts teksty;
-  teksty.nazwaProgramu = Stale().NazwaProgramu;
-  teksty.kluczUstawien = Stale().KluczUstawien;
-  teksty.adresListyOdtwarzania = Stale().AdresListyOdtwarzania;
-  teksty.adresSerwisu = Stale().AdresSerwisu;
-  teksty.nazwaAgenta = Stale().NazwaAgenta;
-  teksty.agentSieciowy = m_stan.AgentSieciowy;
-  teksty.napisDomyslny = m_stan.NapisDomyslny;
-  teksty.wersja = WersjaPliku(QCoreApplication::applicationFilePath());
-  m_odtwarzacz = new PlaybackController(teksty, this);
-  m_odtwarzacz->setSekundySluchania(m_ustawienia.czasSluchania);
-  m_odtwarzacz->statusLog().follow([this] { return m_stan.ZapisStatusow; },
-                                   [this] { return m_stan.PlikStatusow; });
-  connect(m_odtwarzacz, &PlaybackController::balloon, m_tray, [this](const QString& tekst, bool blad) {
-    m_tray->showBalloon(tekst, blad ? zasobnik::BalloonIcon::Error : zasobnik::BalloonIcon::Information);
+  PlaybackTexts texts;
+  texts.nazwaProgramu = Stale().NazwaProgramu;
+  texts.kluczUstawien = Stale().KluczUstawien;
+  texts.adresListyOdtwarzania = Stale().AdresListyOdtwarzania;
+  texts.adresSerwisu = Stale().AdresSerwisu;
+  texts.nazwaAgenta = Stale().NazwaAgenta;
+  texts.agentSieciowy = m_state.AgentSieciowy;
+  texts.napisDomyslny = m_state.NapisDomyslny;
+  texts.wersja = WersjaPliku(QCoreApplication::applicationFilePath());
+  m_player = new PlaybackController(texts, this);
+  m_player->setSekundySluchania(m_startup.czasSluchania);
+  m_player->statusLog().follow([this] { return m_state.ZapisStatusow; },
+                               [this] { return m_state.PlikStatusow; });
+  connect(m_player, &PlaybackController::balloon, m_tray, [this](const QString& text, bool error) {
+    m_tray->showBalloon(text, error ? zasobnik::BalloonIcon::Error : zasobnik::BalloonIcon::Information);
   });
-  connect(m_odtwarzacz, &PlaybackController::trayHint, m_tray, &Tray::setHint);
-  connect(m_odtwarzacz, &PlaybackController::scrollingText, this, &TRegulatorForma::showScrollingText);
-  connect(m_odtwarzacz, &PlaybackController::playingStateChanged, this, &TRegulatorForma::showPlayingState);
-  m_sluchanieTimer.setInterval(kOkresSluchania);
-  connect(&m_sluchanieTimer, &QTimer::timeout, this, &TRegulatorForma::SluchanieTimerTimer);
-  m_sluchanieTimer.start();
+  connect(m_player, &PlaybackController::trayHint, m_tray, &Tray::setHint);
+  connect(m_player, &PlaybackController::scrollingText, this, &TRegulatorForma::showScrollingText);
+  connect(m_player, &PlaybackController::playingStateChanged, this, &TRegulatorForma::showPlayingState);
+  m_listeningTimer.setInterval(kListeningTickMs);
+  connect(&m_listeningTimer, &QTimer::timeout, this, &TRegulatorForma::SluchanieTimerTimer);
+  m_listeningTimer.start();
 }
 
 void TRegulatorForma::PrzelaczOdtwarzanie() {
   m_tray->dropPendingClick();
-  if (!m_odtwarzacz)
+  if (!m_player)
     createPlayer();
-  m_odtwarzacz->PrzelaczOdtwarzanie();
+  m_player->PrzelaczOdtwarzanie();
 }
 
 void TRegulatorForma::SluchanieTimerTimer() {
-  m_odtwarzacz->SluchanieTimerTimer();
+  m_player->SluchanieTimerTimer();
 }
 
 // The spectrum over the black panel: amber bars 3 pixels wide, white peaks.
 void TRegulatorForma::createSpectrum() {
-  m_widmo = new TSpectrum(308, 26);
-  m_widmo->BarColour = QColor(253, 217, 32);
-  m_widmo->PeakColour = Qt::white;
-  m_widmo->Style = 1;
-  m_widmo->BackgroundColour = Qt::black;
-  m_widmo->BarWidth = 3;
+  m_spectrum = new TSpectrum(308, 26);
+  m_spectrum->BarColour = QColor(253, 217, 32);
+  m_spectrum->PeakColour = Qt::white;
+  m_spectrum->Style = 1;
+  m_spectrum->BackgroundColour = Qt::black;
+  m_spectrum->BarWidth = 3;
 }
 
 bool TRegulatorForma::InicjujDzwiek() {
-  if (!m_odtwarzacz)
+  if (!m_player)
     createPlayer();
-  return m_odtwarzacz->InicjujDzwiek();
+  return m_player->InicjujDzwiek();
 }
 
 // Ends a connection attempt still under way and releases the engine; the
 // window is not touched from here on.
 void TRegulatorForma::releaseSound() {
-  if (m_odtwarzacz)
-    m_odtwarzacz->Zakoncz();
-  m_sluchanieTimer.stop();
+  if (m_player)
+    m_player->Zakoncz();
+  m_listeningTimer.stop();
 }
 
 bool TRegulatorForma::isPlaying() const {
-  return m_odtwarzacz && m_odtwarzacz->Odtwarzanie();
+  return m_player && m_player->Odtwarzanie();
 }
 
 // Before the player exists (no start-up yet) only the position is stored.
-void TRegulatorForma::RegulatorTrackBarChange(int pozycja) {
-  if (m_odtwarzacz)
-    m_odtwarzacz->RegulatorTrackBarChange(pozycja);
+void TRegulatorForma::RegulatorTrackBarChange(int position) {
+  if (m_player)
+    m_player->RegulatorTrackBarChange(position);
   else
-    settings::write(Stale().KluczUstawien, settings::PoziomGlosnosci, pozycja);
+    settings::write(Stale().KluczUstawien, settings::PoziomGlosnosci, position);
 }

@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr int kSzerokosc = 339;
-constexpr int kWysokosc = 156;
-constexpr std::uint32_t kWersjaSilnika = 0x0204;
+constexpr int kWidth = 339;
+constexpr int kHeight = 156;
+constexpr std::uint32_t kEngineVersion = 0x0204;
 
-QString klucz() {
+QString settingsKey() {
   return Stale().KluczUstawien;
 }
 
@@ -59,7 +59,7 @@ void notBuiltYet(const char* step) {
 TRegulatorForma::TRegulatorForma(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("Eterofon"));
-  setFixedSize(kSzerokosc, kWysokosc);
+  setFixedSize(kWidth, kHeight);
   m_startTimer.setSingleShot(true);
   m_tray = new Tray(this);
   m_hotKey = new GlobalHotKey(this);
@@ -93,52 +93,52 @@ void TRegulatorForma::wireSubsystems() {
   // The updates.
 }
 
-bool TRegulatorForma::FormCreate(const QStringList& argumenty) {
+bool TRegulatorForma::FormCreate(const QStringList& arguments) {
   installEscapeHook();
-  m_ustawienia = CzytajUstawieniaStartowe(klucz());
+  m_startup = readStartupSettings(settingsKey());
   placeWindow();
-  if (m_ustawienia.naWierzchu == 1)
+  if (m_startup.naWierzchu == 1)
     setOnTop(true);
-  m_stan.ZapisStatusow = m_ustawienia.zapisujStatusy == 1;
-  m_stan.PlikStatusow = m_ustawienia.statusyPlik;
-  const QString wersja = WersjaPliku(QCoreApplication::applicationFilePath());
-  m_stan.NapisDomyslny =
-      ZlozNapisDomyslny(QDate::currentDate(), Stale().NazwaProgramu, wersja, Stale().NapisSpecjalny);
-  showScrollingText(m_stan.NapisDomyslny);
-  m_stan.AgentSieciowy = ZlozAgentSieciowy(Stale().NazwaProgramu, wersja, Stale().AdresStronyProgramu);
-  m_stan.Harmonogram = m_ustawienia.ramowkaHarmonogram;
-  m_stan.UchwytOknaGlownego = winId();
+  m_state.ZapisStatusow = m_startup.zapisujStatusy == 1;
+  m_state.PlikStatusow = m_startup.statusyPlik;
+  const QString version = WersjaPliku(QCoreApplication::applicationFilePath());
+  m_state.NapisDomyslny =
+      composeIdleText(QDate::currentDate(), Stale().NazwaProgramu, version, Stale().NapisSpecjalny);
+  showScrollingText(m_state.NapisDomyslny);
+  m_state.AgentSieciowy = composeUserAgent(Stale().NazwaProgramu, version, Stale().AdresStronyProgramu);
+  m_state.Harmonogram = m_startup.ramowkaHarmonogram;
+  m_state.UchwytOknaGlownego = winId();
   if (!engineVersionMatches())
     return false;
-  m_tray->setSekundyPodpowiedzi(SekundyZMilisekund(m_ustawienia.czasWyswietlaniaPodpowiedzi));
+  m_tray->setSekundyPodpowiedzi(secondsFromMilliseconds(m_startup.czasWyswietlaniaPodpowiedzi));
   registerHotKey();
-  const QString przelacznik = PrzelacznikWiersza(argumenty);
-  handleSwitch(przelacznik);
+  const QString cmdSwitch = commandLineSwitch(arguments);
+  handleSwitch(cmdSwitch);
   countStart();
-  m_rssTimer.setInterval(m_ustawienia.czasAktualizacjiRss);
+  m_rssTimer.setInterval(m_startup.czasAktualizacjiRss);
   // A timer of 0 ms or less would run all the time; such a value means off.
-  if (m_ustawienia.aktualizacjaRss == 1 && m_ustawienia.czasAktualizacjiRss > 0)
+  if (m_startup.aktualizacjaRss == 1 && m_startup.czasAktualizacjiRss > 0)
     m_rssTimer.start();
-  m_stan.PrzypomnieniaNaZywo = m_ustawienia.powiadomieniaNaZywo == 1;
-  m_stan.CzasPrzypomnienia = SekundyZMilisekund(m_ustawienia.czasPowiadomienNaZywo);
+  m_state.PrzypomnieniaNaZywo = m_startup.powiadomieniaNaZywo == 1;
+  m_state.CzasPrzypomnienia = secondsFromMilliseconds(m_startup.czasPowiadomienNaZywo);
   createSpectrum();
   InicjujDzwiek();
   m_created = true;
-  if (przelacznik == QLatin1String("/a"))
+  if (cmdSwitch == QLatin1String("/a"))
     openAboutWindow();
   applySkin();
   return true;
 }
 
 void TRegulatorForma::placeWindow() {
-  const QScreen* ekran = QGuiApplication::primaryScreen();
-  const QRect obszar = ekran ? ekran->availableGeometry() : QRect(0, 0, 1024, 768);
-  move(PolozenieOkna(obszar, frameGeometry().size(), m_ustawienia.zapamietujPozycje,
-                     m_ustawienia.pozycjaOknaGlownego));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  move(windowPosition(workArea, frameGeometry().size(), m_startup.zapamietujPozycje,
+                      m_startup.pozycjaOknaGlownego));
 }
 
 bool TRegulatorForma::engineVersionMatches() {
-  if (engineVersion() >> 16 == kWersjaSilnika)
+  if (engineVersion() >> 16 == kEngineVersion)
     return true;
   QMessageBox::critical(nullptr, Stale().NazwaProgramu + QStringLiteral(" — błąd krytyczny"),
                         QStringLiteral("Nieprawidłowa wersja biblioteki BASS.DLL"));
@@ -151,10 +151,10 @@ void TRegulatorForma::registerHotKey() {
                         zasobnik::BalloonIcon::Error);
 }
 
-void TRegulatorForma::handleSwitch(const QString& przelacznik) {
-  if (przelacznik != QLatin1String("/s") || m_ustawienia.odtwarzajPrzyUruchamianiu != 1)
+void TRegulatorForma::handleSwitch(const QString& cmdSwitch) {
+  if (cmdSwitch != QLatin1String("/s") || m_startup.odtwarzajPrzyUruchamianiu != 1)
     return;
-  m_startTimer.setInterval(qMax(0, m_ustawienia.czasDoRozpoczecia));
+  m_startTimer.setInterval(qMax(0, m_startup.czasDoRozpoczecia));
   m_startTimer.start();
 }
 
@@ -162,7 +162,7 @@ void TRegulatorForma::countStart() {
   // A store that refuses the write costs the count of this start, not the
   // rest of start-up.
   try {
-    PodniesLicznikUruchomien(klucz());
+    countLaunch(settingsKey());
   } catch (const SettingsWriteError& e) {
     std::fprintf(stderr, "eterofon: %s not saved: %s\n", settings::IloscUruchomien.name, e.what());
   }
@@ -174,7 +174,7 @@ void TRegulatorForma::StartTimerTimer() {
 }
 
 void TRegulatorForma::ZakonczMenuItemClick() {
-  m_stan.Zamykanie = true;
+  m_state.Zamykanie = true;
   closeModalWindows();
   close();
 }
@@ -182,16 +182,16 @@ void TRegulatorForma::ZakonczMenuItemClick() {
 void TRegulatorForma::closeModalWindows() {
   // A modal window open during start-up (the version message, the about
   // window of "/a") runs a loop of its own that quitting does not end.
-  const QWidgetList okna = QApplication::topLevelWidgets();
-  for (QWidget* okno : okna) {
-    auto* dialog = qobject_cast<QDialog*>(okno);
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    auto* dialog = qobject_cast<QDialog*>(window);
     if (dialog && dialog->isVisible())
       dialog->reject();
   }
 }
 
 void TRegulatorForma::closeEvent(QCloseEvent* event) {
-  if (!m_stan.Zamykanie) {
+  if (!m_state.Zamykanie) {
     event->ignore();
     hideWindow();
     return;
@@ -210,34 +210,35 @@ void TRegulatorForma::showEvent(QShowEvent* event) {
 // The listening time may fail to save; the position is still tried and the
 // program still ends.
 void TRegulatorForma::saveOnExit() {
-  settings::write(klucz(), settings::CzasSluchania, m_odtwarzacz->SekundySluchania());
-  settings::write(klucz(), settings::PozycjaOknaGlownego, TekstPozycji(pos()));
+  settings::write(settingsKey(), settings::CzasSluchania, m_player->SekundySluchania());
+  settings::write(settingsKey(), settings::PozycjaOknaGlownego, positionText(pos()));
 }
 
 void TRegulatorForma::FormDestroy() {
   m_created = false;
-  settings::write(klucz(), settings::NaWierzchu, m_stan.ZawszeNaWierzchu ? 1 : 0);
+  settings::write(settingsKey(), settings::NaWierzchu, m_state.ZawszeNaWierzchu ? 1 : 0);
   releaseSound();
   m_hotKey->unregisterKey();
-  delete m_widmo;
-  m_widmo = nullptr;
+  delete m_spectrum;
+  m_spectrum = nullptr;
 }
 
 // The tray menu's item is a toggle: the about window is modal to the main
 // window only, so the menu stays usable and choosing the item again closes
 // it. Its loop returns however it ends, and it is freed at once.
 void TRegulatorForma::openAboutWindow() {
-  if (m_stan.OknoInformacjiOtwarte) {
-    m_stan.OknoInformacjiOtwarte = false;
-    if (m_oknoInformacji)
-      m_oknoInformacji->close();
+  if (m_state.OknoInformacjiOtwarte) {
+    m_state.OknoInformacjiOtwarte = false;
+    if (m_aboutWindow)
+      m_aboutWindow->close();
     return;
   }
-  m_stan.OknoInformacjiOtwarte = true;
-  auto okno = std::make_unique<TInformacjeForma>(QCoreApplication::applicationFilePath(), klucz(), this);
-  const int sekundy = m_odtwarzacz ? m_odtwarzacz->SekundySluchania() : m_ustawienia.czasSluchania;
-  okno->CzasLabel->setText(okno->CzasLabel->text() + QLatin1Char(' ') + CzasSluchaniaTekst(sekundy));
-  m_oknoInformacji = okno.get();
-  okno->exec();
-  m_stan.OknoInformacjiOtwarte = false;
+  m_state.OknoInformacjiOtwarte = true;
+  auto window =
+      std::make_unique<TInformacjeForma>(QCoreApplication::applicationFilePath(), settingsKey(), this);
+  const int seconds = m_player ? m_player->SekundySluchania() : m_startup.czasSluchania;
+  window->CzasLabel->setText(window->CzasLabel->text() + QLatin1Char(' ') + CzasSluchaniaTekst(seconds));
+  m_aboutWindow = window.get();
+  window->exec();
+  m_state.OknoInformacjiOtwarte = false;
 }

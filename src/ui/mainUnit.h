@@ -36,9 +36,9 @@ public:
   // Runs FormDestroy when FormCreate has completed.
   ~TRegulatorForma() override;
 
-  // The start-up sequence. `argumenty` are the program's arguments, its name
+  // The start-up sequence. `arguments` are the program's arguments, its name
   // first. False when the program must end at once (wrong audio engine).
-  bool FormCreate(const QStringList& argumenty);
+  bool FormCreate(const QStringList& arguments);
   // "&Zakończ", the session's end and the termination signals: a real exit.
   void ZakonczMenuItemClick();
   // The playback toggle; every start and stop goes through it.
@@ -46,17 +46,17 @@ public:
   // Shows or hides the main window.
   void RegulacjaMenuItemClick();
   // The skin by name, hue and saturation (also the settings' live preview).
-  void UstawSkore(const QString& nazwa, int odcien, int nasycenie);
+  void UstawSkore(const QString& name, int hue, int saturation);
   // Keeps the windows on top of the others, or not.
   void setOnTop(bool onTop);
 
-  const ControllerState& stan() const { return m_stan; }
+  const ControllerState& state() const { return m_state; }
   const QTimer& startTimer() const { return m_startTimer; }
   const QTimer& rssTimer() const { return m_rssTimer; }
-  MainView* Widok() const { return m_widok; }
+  MainView* view() const { return m_view; }
   Tray* tray() const { return m_tray; }
   // Created by FormCreate.
-  PlaybackController* Odtwarzacz() const { return m_odtwarzacz; }
+  PlaybackController* player() const { return m_player; }
 
 protected:
   // FormCloseQuery: hides unless Zamykanie is set; then saves and quits.
@@ -71,7 +71,7 @@ private:
   void placeWindow();
   bool engineVersionMatches();
   void registerHotKey();
-  void handleSwitch(const QString& przelacznik);
+  void handleSwitch(const QString& cmdSwitch);
   void countStart();
   void StartTimerTimer();
   void saveOnExit();
@@ -83,8 +83,8 @@ private:
   void connectWindow();
   void installEscapeHook();
   void hideWindow();
-  void showPlayingState(bool odtwarzanie);
-  void showScrollingText(const QString& tekst);
+  void showPlayingState(bool playing);
+  void showScrollingText(const QString& text);
   void updateTimers();
   void applySkin();
   void StartStopSpeedButtonMouseUp();
@@ -98,29 +98,29 @@ private:
   bool isPlaying() const;
   bool InicjujDzwiek();
   void SluchanieTimerTimer();
-  void RegulatorTrackBarChange(int pozycja);
+  void RegulatorTrackBarChange(int position);
   void releaseSound();
 
   // mainFeeds.cpp
   void RssTimerTimer();
 
-  ControllerState m_stan;
-  UstawieniaStartowe m_ustawienia;  // the settings read at start-up
+  ControllerState m_state;
+  StartupSettings m_startup;  // the settings read at start-up
 
   QTimer m_startTimer;      // StartTimer: once, after an autostart with "/s"
   QTimer m_rssTimer;        // RssTimer: the podcast feed check
   QTimer m_visTimer;        // VisTimer: the spectrum, only while playing and shown
-  QTimer m_sluchanieTimer;  // SluchanieTimer: the listening time, every second
+  QTimer m_listeningTimer;  // SluchanieTimer: the listening time, every second
 
   // Subsystems, children of the window. A new one gets a member here and its
   // connections in wireSubsystems().
   Tray* m_tray = nullptr;
   GlobalHotKey* m_hotKey = nullptr;
-  PlaybackController* m_odtwarzacz = nullptr;
-  MainView* m_widok = nullptr;                  // the window's controls
-  TSpectrum* m_widmo = nullptr;                 // Widmo; owned, deleted at FormDestroy
-  bool m_created = false;                       // FormCreate has run to its end
-  QPointer<TInformacjeForma> m_oknoInformacji;  // the about window while it is open
+  PlaybackController* m_player = nullptr;
+  MainView* m_view = nullptr;                // the window's controls
+  TSpectrum* m_spectrum = nullptr;           // Widmo; owned, deleted at FormDestroy
+  bool m_created = false;                    // FormCreate has run to its end
+  QPointer<TInformacjeForma> m_aboutWindow;  // the about window while it is open
 };
 
 // Logs, once per name, that a step reached a part of the program that is

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kOpoznienieKlikniecia = 500;  // ms between a tray click and its effect
-constexpr int kPauzaNaKlikniecie = 50;      // ms the main thread sleeps on a tray press
+constexpr int kClickDelayMs = 500;  // ms between a tray click and its effect
+constexpr int kPressPauseMs = 50;   // ms the main thread sleeps on a tray press
 
 }  // namespace
 
@@ -26,7 +26,7 @@ Tray::Tray(QWidget* menuParent)
   m_icon->setHint(Stale().NazwaProgramu + QStringLiteral(" (zatrzymany)"));
   m_icon->setMenu(m_menu);
   m_icon->setVisible(true);
-  m_regulatorTimer.setInterval(kOpoznienieKlikniecia);
+  m_regulatorTimer.setInterval(kClickDelayMs);
   m_regulatorTimer.setSingleShot(true);
   m_schowajTimer.setSingleShot(true);
   connectIcon();
@@ -57,7 +57,7 @@ void Tray::connectMenu() {
 // ---- Clicks ----
 
 void Tray::CoolTrayIconMouseDown() {
-  QThread::msleep(kPauzaNaKlikniecie);
+  QThread::msleep(kPressPauseMs);
 }
 
 void Tray::CoolTrayIconClick() {
@@ -69,8 +69,8 @@ void Tray::CoolTrayIconClick() {
 // also show or hide the window.
 void Tray::CoolTrayIconDblClick() {
   dropPendingClick();
-  if (QAction* domyslna = m_menu->defaultAction())
-    domyslna->trigger();
+  if (QAction* defaultItem = m_menu->defaultAction())
+    defaultItem->trigger();
 }
 
 void Tray::RegulatorTimerTimer() {

@@ -14,10 +14,16 @@ struct Token {
   QString value;
 };
 
+// A method call we read (member set) or a method return (replySerial set).
 struct Message {
   QString member;
   double time = 0;
+  QString sender;
+  QString destination;
+  quint32 serial = 0;
+  quint32 replySerial = 0;
   QList<Token> tokens;
+  bool read() const { return !member.isEmpty() || replySerial != 0; }
 };
 
 bool startsToken(const QString& line) {
@@ -46,24 +52,48 @@ Token readToken(const QStringList& lines, int& i) {
   return {QStringLiteral("string"), text};
 }
 
+Message header(const QString& line) {
+  static const QRegularExpression re(
+      QStringLiteral("^method (call|return) time=([0-9.]+) sender=(\\S+) -> destination=(\\S+) "
+                     "serial=([0-9]+)(?: reply_serial=([0-9]+))?(?:.*member=(\\w+))?"));
+  const QRegularExpressionMatch f = re.match(line);
+  if (!f.hasMatch())
+    return {};  // a message we do not read; its arguments are skipped
+  Message m;
+  m.time = f.captured(2).toDouble();
+  m.sender = f.captured(3);
+  m.destination = f.captured(4);
+  m.serial = f.captured(5).toUInt();
+  if (f.captured(1) == QLatin1String("call"))
+    m.member = f.captured(7);
+  else
+    m.replySerial = f.captured(6).toUInt();
+  return m;
+}
+
 QList<Message> messages(const QString& text) {
-  static const QRegularExpression header(QStringLiteral("^method call time=([0-9.]+) .*member=(\\w+)"));
   QList<Message> result;
   const QStringList lines = text.split(u'\n');
   for (int i = 0; i < lines.size(); ++i) {
     const QString& line = lines.at(i);
     if (!line.startsWith(u' ')) {
-      const QRegularExpressionMatch m = header.match(line);
-      if (m.hasMatch())
-        result.append(Message{m.captured(2), m.captured(1).toDouble(), {}});
-      else
-        result.append(Message{});  // a message we do not read; its arguments are skipped
+      result.append(header(line));
       continue;
     }
-    if (!result.isEmpty() && !result.last().member.isEmpty())
+    if (!result.isEmpty() && result.last().read())
       result.last().tokens.append(readToken(lines, i));
   }
   return result;
+}
+
+// The server's answer to a call: a return to the caller naming its serial.
+quint32 answeredId(const QList<Message>& all, const Message& call) {
+  for (const Message& m : all) {
+    if (m.replySerial == call.serial && m.destination == call.sender && !m.tokens.isEmpty() &&
+        m.tokens.first().type == QLatin1String("uint32"))
+      return m.tokens.first().value.toUInt();
+  }
+  return 0;
 }
 
 Notification notification(const Message& m) {
@@ -122,19 +152,29 @@ QList<Notification> NotifyLog::parse(const QString& text) {
   QList<Notification> result;
   const QList<Message> all = messages(text);
   for (const Message& m : all) {
-    if (m.member == QLatin1String("Notify"))
+    if (m.member == QLatin1String("Notify")) {
       result.append(notification(m));
+      result.last().id = answeredId(all, m);
+    }
+  }
+  return result;
+}
+
+QList<Closing> NotifyLog::parseClosings(const QString& text) {
+  QList<Closing> result;
+  const QList<Message> all = messages(text);
+  for (const Message& m : all) {
+    if (m.member == QLatin1String("CloseNotification") && !m.tokens.isEmpty())
+      result.append({m.time, m.tokens.first().value.toUInt()});
   }
   return result;
 }
 
 QList<quint32> NotifyLog::parseClosed(const QString& text) {
   QList<quint32> result;
-  const QList<Message> all = messages(text);
-  for (const Message& m : all) {
-    if (m.member == QLatin1String("CloseNotification") && !m.tokens.isEmpty())
-      result.append(m.tokens.first().value.toUInt());
-  }
+  const QList<Closing> all = parseClosings(text);
+  for (const Closing& c : all)
+    result.append(c.id);
   return result;
 }
 
@@ -144,6 +184,10 @@ QList<Notification> NotifyLog::notifications() const {
 
 QList<quint32> NotifyLog::closedIds() const {
   return parseClosed(newText());
+}
+
+QList<Closing> NotifyLog::closings() const {
+  return parseClosings(newText());
 }
 
 bool NotifyLog::waitForNotifications(int count, int timeoutMs) const {

@@ -20,12 +20,18 @@ private Q_SLOTS:
     QCOMPARE(all[0].expireTimeout, 3000);
     QCOMPARE(all[0].time, 1797334045.894098);
     QCOMPARE(all[1].replacesId, 7u);
+    // Each call gets the answer sent to its own caller and serial.
+    QCOMPARE(all[0].id, 7u);
+    QCOMPARE(all[1].id, 7u);
     QCOMPARE(all[1].icon, QStringLiteral("dialog-information"));
     QCOMPARE(all[1].body, QString());
     QCOMPARE(all[1].actions, (QStringList{QStringLiteral("default"), QStringLiteral("Otwórz")}));
     QCOMPARE(all[1].urgency, -1);
     QCOMPARE(all[1].expireTimeout, -1);
     QCOMPARE(e2e::NotifyLog::parseClosed(text), QList<quint32>{7});
+    const QList<e2e::Closing> closings = e2e::NotifyLog::parseClosings(text);
+    QCOMPARE(closings.size(), 1);
+    QCOMPARE(closings[0].time, 1797334046.5);
   }
 
   void seesLiveNotifications() {
@@ -45,6 +51,7 @@ private Q_SLOTS:
     QCOMPARE(n.body, QStringLiteral("Zażółć \"gęślą\"\njaźń"));
     QCOMPARE(n.urgency, 1);
     QCOMPARE(n.expireTimeout, 2500);
+    QVERIFY(e2e::waitUntil([&] { return log.notifications().last().id != 0; }));
     log.mark();
     QVERIFY(log.notifications().isEmpty());
   }

@@ -152,12 +152,12 @@ class PlaybackE2E : public QObject {
   std::unique_ptr<TinyHttpServer> m_web;
   std::unique_ptr<IcyServer> m_icy;
 
-  bool startProgram() {
+  bool startProgram(const QStringList& args = {}) {
     m_tray = std::make_unique<TrayHost>();
     if (!m_tray->ready())
       return false;
     m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
-    return m_app->start() && m_tray->waitForHint(kNazwa + " (zatrzymany)");
+    return m_app->start(args) && m_tray->waitForHint(kNazwa + " (zatrzymany)");
   }
 
   // The playlist on our web server points at our ICY server.
@@ -282,6 +282,21 @@ private Q_SLOTS:
     QCOMPARE(QProcess::execute(station, {"title", title}), 0);
     QVERIFY2(waitForBody(log, title), qPrintable(bodies(log).join(" | ")));
     QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: " + title + ")"));
+  }
+
+  // Started by the session with "/s": nothing is asked of the network before
+  // the delay ends, and then the station plays and is heard.
+  void autostartPlaysAfterTheDelay() {
+    useOwnRadio();
+    m_box->setSetting("OdtwarzajPrzyUruchamianiu", 1);
+    m_box->setSetting("CzasDoRozpoczecia", 3000);
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+    QVERIFY(startProgram({QStringLiteral("/s")}));
+    QVERIFY(QTest::qWaitFor([&] { return m_web->count("/lista.pls") == 1; }, 20000));
+    QVERIFY2(sinceLaunch.elapsed() >= 3000, qPrintable(QString::number(sinceLaunch.elapsed())));
+    QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)"));
+    QVERIFY(heard());
   }
 
   // No playlist: the fallback takes the stream from the service document

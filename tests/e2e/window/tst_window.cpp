@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -67,6 +71,7 @@ private Q_SLOTS:
   void wheelMovesTheVolumeByFive();
   void alwaysOnTopSwitchedAndRestored();
   void trayDoubleClickTogglesPlaybackOnly();
+  void trayMenuItemsReachTheirTargets();
   void balloonsGoAfterTheirTime_data();
   void balloonsGoAfterTheirTime();
   void stoppedAndPlaying();
@@ -74,6 +79,8 @@ private Q_SLOTS:
 private:
   bool launch();
   bool showWindow();
+  bool pickFromTrayMenu(const QString& letter);
+  QStringList opened() const;
   bool hidden() const { return !xwindow::isViewable(m_window); }
 
   std::unique_ptr<e2e::Sandbox> m_box;
@@ -104,6 +111,17 @@ bool WindowTest::launch() {
   }
   m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
   m_app->setEnv(QStringLiteral("ETEROFON_AUDIO_SINK"), QStringLiteral("null"));
+  // The desktop's opener is a stand-in that notes each address it is given.
+  const QString bin = m_box->path() + QStringLiteral("/bin");
+  QDir().mkpath(bin);
+  QFile opener(bin + QStringLiteral("/xdg-open"));
+  if (!opener.open(QIODevice::WriteOnly) ||
+      opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"$(dirname \"$0\")/opened.txt\"\n") < 0) {
+    return false;
+  }
+  opener.close();
+  opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  m_app->setEnv(QStringLiteral("PATH"), bin + u':' + qEnvironmentVariable("PATH"));
   if (!m_app->start()) {
     qWarning("eterofon did not start: %s", qPrintable(m_app->errorOutput()));
     return false;
@@ -122,6 +140,23 @@ bool WindowTest::launch() {
 bool WindowTest::showWindow() {
   xwindow::click(xwindow::geometry(m_tray).center());
   return e2e::waitUntil([this] { return !hidden(); }, 5000);
+}
+
+bool WindowTest::pickFromTrayMenu(const QString& letter) {
+  xwindow::click(xwindow::geometry(m_tray).center(), 3);
+  if (!e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000)) {
+    return false;
+  }
+  xwindow::key(letter);
+  return e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 0; }, 5000);
+}
+
+QStringList WindowTest::opened() const {
+  QFile file(m_box->path() + QStringLiteral("/bin/opened.txt"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {};
+  }
+  return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void WindowTest::trayClickShowsAfterItsDelayAndHides() {
@@ -258,6 +293,44 @@ void WindowTest::trayDoubleClickTogglesPlaybackOnly() {
   QVERIFY(hidden());
 }
 
+// The menu's items, each picked by its letter: the window shown and hidden,
+// the chat page and the call address handed to the desktop, playback started
+// and stopped. ("&Zakończ" and copying have tests of their own.)
+void WindowTest::trayMenuItemsReachTheirTargets() {
+  QVERIFY(launch());
+  QVERIFY(pickFromTrayMenu(QStringLiteral("o")));
+  QVERIFY(e2e::waitUntil([this] { return !hidden(); }, 5000));
+  QVERIFY(pickFromTrayMenu(QStringLiteral("o")));
+  QVERIFY(e2e::waitUntil([this] { return hidden(); }, 5000));
+
+  QVERIFY(pickFromTrayMenu(QStringLiteral("c")));
+  QVERIFY(e2e::waitUntil([this] { return opened().size() == 1; }, 5000));
+  QCOMPARE(opened().first(), QStringLiteral(ETEROFON_CHAT_ADDRESS));
+  QVERIFY(pickFromTrayMenu(QStringLiteral("s")));
+  QVERIFY(e2e::waitUntil([this] { return opened().size() == 2; }, 5000));
+  QCOMPARE(opened().last(), QStringLiteral(ETEROFON_CALL_ADDRESS));
+  QVERIFY(hidden());
+
+  if (!stationRuns()) {
+    QSKIP("playback from the menu needs the demo station (station/station.sh start)");
+  }
+  e2e::NotifyLog log;
+  auto shown = [&](const QString& body) {
+    return e2e::waitUntil(
+        [&] {
+          const QList<e2e::Notification> all = log.notifications();
+          return std::any_of(all.begin(), all.end(),
+                             [&](const e2e::Notification& n) { return n.body == body; });
+        },
+        15000);
+  };
+  QVERIFY(pickFromTrayMenu(QStringLiteral("r")));
+  QVERIFY(shown(QStringLiteral("Zefirada")));
+  QVERIFY(pickFromTrayMenu(QStringLiteral("r")));
+  QVERIFY(shown(QStringLiteral("Zatrzymano odtwarzanie")));
+  QVERIFY(hidden());
+}
+
 void WindowTest::balloonsGoAfterTheirTime_data() {
   QTest::addColumn<int>("displayMs");
   QTest::addColumn<bool>("closed");
@@ -265,7 +338,9 @@ void WindowTest::balloonsGoAfterTheirTime_data() {
   QTest::newRow("under a second: left to the desktop") << 900 << false;
 }
 
-// A stop's balloon is the simplest one to ask for: start, then stop.
+// A stop's balloon is the simplest one to ask for: start, then stop. With a
+// display time the program closes that very balloon, not before its time;
+// without one it leaves it to the desktop.
 void WindowTest::balloonsGoAfterTheirTime() {
   QFETCH(int, displayMs);
   QFETCH(bool, closed);
@@ -280,12 +355,34 @@ void WindowTest::balloonsGoAfterTheirTime() {
   QTest::qWait(4000);
   e2e::NotifyLog log;
   xwindow::click(button);
-  QVERIFY(log.waitForNotifications(1, 10000));
-  const quint32 id = log.notifications().last().replacesId;
-  QTest::qWait(2500);
-  const QList<quint32> gone = log.closedIds();
-  QCOMPARE(!gone.isEmpty(), closed);
-  Q_UNUSED(id);
+  e2e::Notification stop;
+  QVERIFY(e2e::waitUntil(
+      [&] {
+        for (const e2e::Notification& n : log.notifications()) {
+          if (n.body == u"Zatrzymano odtwarzanie" && n.id != 0) {
+            stop = n;
+            return true;
+          }
+        }
+        return false;
+      },
+      10000));
+  auto closing = [&]() -> std::optional<e2e::Closing> {
+    for (const e2e::Closing& c : log.closings()) {
+      if (c.id == stop.id) {
+        return c;
+      }
+    }
+    return std::nullopt;
+  };
+  if (!closed) {
+    QTest::qWait(2500);
+    QVERIFY(!closing());
+    return;
+  }
+  QVERIFY(e2e::waitUntil([&] { return closing().has_value(); }, 10000));
+  const double shownFor = closing()->time - stop.time;
+  QVERIFY2(shownFor >= displayMs / 1000.0, qPrintable(QString::number(shownFor)));
 }
 
 // Screenshots of the window stopped and playing; playing, the spectrum's

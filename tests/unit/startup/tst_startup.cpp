@@ -1,6 +1,7 @@
 // The controller's start-up decisions, against the real settings file.
 
 #include "core/rejestr.h"
+#include "core/settings.h"
 #include "core/startup.h"
 
 #include <QFile>
@@ -47,12 +48,12 @@ private Q_SLOTS:
     QFETCH(int, zapamietuj);
     QFETCH(QString, pozycja);
     QFETCH(QPoint, oczekiwane);
-    QCOMPARE(PolozenieOkna(obszar, kOkno, zapamietuj, pozycja), oczekiwane);
+    QCOMPARE(windowPosition(obszar, kOkno, zapamietuj, pozycja), oczekiwane);
   }
 
   void positionTextRoundTrips() {
-    QCOMPARE(TekstPozycji(QPoint(1021, 546)), QStringLiteral("1021|546"));
-    QCOMPARE(PolozenieOkna(kObszar, kOkno, 1, TekstPozycji(QPoint(-3, 40))), QPoint(-3, 40));
+    QCOMPARE(positionText(QPoint(1021, 546)), QStringLiteral("1021|546"));
+    QCOMPARE(windowPosition(kObszar, kOkno, 1, positionText(QPoint(-3, 40))), QPoint(-3, 40));
   }
 
   void idleText_data() {
@@ -68,15 +69,15 @@ private Q_SLOTS:
   void idleText() {
     QFETCH(QDate, dzien);
     QFETCH(bool, specjalny);
-    const QString napis = ZlozNapisDomyslny(dzien, QStringLiteral("Eterofon"), QStringLiteral("1.0.0.0"),
-                                            QStringLiteral("Sto lat!"));
+    const QString napis = composeIdleText(dzien, QStringLiteral("Eterofon"), QStringLiteral("1.0.0.0"),
+                                          QStringLiteral("Sto lat!"));
     QCOMPARE(napis, specjalny ? QStringLiteral("Sto lat!")
                               : QStringLiteral("Eterofon 1.0.0.0 — pierwszy odtwarzacz radia Zefirada"));
   }
 
   void agentText() {
-    QCOMPARE(ZlozAgentSieciowy(QStringLiteral("Eterofon"), QStringLiteral("1.0.0.0"),
-                               QStringLiteral("http://127.0.0.1:18000/")),
+    QCOMPARE(composeUserAgent(QStringLiteral("Eterofon"), QStringLiteral("1.0.0.0"),
+                              QStringLiteral("http://127.0.0.1:18000/")),
              QStringLiteral("Eterofon 1.0.0.0 (+http://127.0.0.1:18000/)"));
   }
 
@@ -94,18 +95,18 @@ private Q_SLOTS:
   void commandLineSwitch() {
     QFETCH(QStringList, argumenty);
     QFETCH(QString, przelacznik);
-    QCOMPARE(PrzelacznikWiersza(argumenty), przelacznik);
+    QCOMPARE(::commandLineSwitch(argumenty), przelacznik);
   }
 
   void secondsDropTheRemainder() {
-    QCOMPARE(SekundyZMilisekund(3000), 3);
-    QCOMPARE(SekundyZMilisekund(2500), 2);
-    QCOMPARE(SekundyZMilisekund(999), 0);
-    QCOMPARE(SekundyZMilisekund(120000), 120);
+    QCOMPARE(secondsFromMilliseconds(3000), 3);
+    QCOMPARE(secondsFromMilliseconds(2500), 2);
+    QCOMPARE(secondsFromMilliseconds(999), 0);
+    QCOMPARE(secondsFromMilliseconds(120000), 120);
   }
 
   void freshUserReadsDefaults() {
-    const UstawieniaStartowe u = CzytajUstawieniaStartowe(kKlucz);
+    const StartupSettings u = readStartupSettings(kKlucz);
     QCOMPARE(u.pozycjaOknaGlownego, QString());
     QCOMPARE(u.zapamietujPozycje, 0);
     QCOMPARE(u.czasSluchania, 0);
@@ -141,7 +142,7 @@ private Q_SLOTS:
     ZapiszLiczbe(kKlucz, QStringLiteral("CzasPowiadomienNaZywo"), 0);
     ZapiszTekst(kKlucz, QStringLiteral("RamowkaHarmonogram"), QStringLiteral("1|2"));
     ZapiszTekst(kKlucz, QStringLiteral("Skora"), QStringLiteral("Ciemna"));
-    const UstawieniaStartowe u = CzytajUstawieniaStartowe(kKlucz);
+    const StartupSettings u = readStartupSettings(kKlucz);
     QCOMPARE(u.pozycjaOknaGlownego, QStringLiteral("100|200"));
     QCOMPARE(u.zapamietujPozycje, 1);
     QCOMPARE(u.czasSluchania, 3661);
@@ -157,9 +158,24 @@ private Q_SLOTS:
     QCOMPARE(u.skora, QStringLiteral("Ciemna"));
   }
 
+  // A store that refuses writes: the integer write reports it instead of
+  // throwing, and reads fall back to the entries' defaults.
+  void refusedWriteIsReportedNotThrown() {
+    const QString plainFile = m_dir->path() + QStringLiteral("/plain-file");
+    QFile file(plainFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(plainFile + QStringLiteral("/config")));
+    QVERIFY(!settings::write(kKlucz, settings::PoziomGlosnosci, 40));
+    QCOMPARE(settings::read(kKlucz, settings::PoziomGlosnosci), 50);
+    settings::write(kKlucz, settings::Skora, QStringLiteral("Ciemna"));
+    QCOMPARE(settings::read(kKlucz, settings::Skora), QString());
+    QCOMPARE(settings::read(kKlucz, settings::UrlStrumien, QStringLiteral("http://x/lista.pls")),
+             QStringLiteral("http://x/lista.pls"));
+  }
+
   void launchCounterRisesByOne() {
-    QCOMPARE(PodniesLicznikUruchomien(kKlucz), 1);
-    QCOMPARE(PodniesLicznikUruchomien(kKlucz), 2);
+    QCOMPARE(countLaunch(kKlucz), 1);
+    QCOMPARE(countLaunch(kKlucz), 2);
     QCOMPARE(CzytajLiczbe(kKlucz, QStringLiteral("IloscUruchomien"), -1), 2);
   }
 

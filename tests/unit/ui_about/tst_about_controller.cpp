@@ -52,14 +52,14 @@ private Q_SLOTS:
       QTRY_VERIFY(openAbout());
       czas = openAbout()->CzasLabel->text();
       uruchomienia = openAbout()->UruchomieniaLabel->text();
-      otwarte = forma.stan().OknoInformacjiOtwarte;
+      otwarte = forma.state().OknoInformacjiOtwarte;
       openAbout()->ZamknijButton->click();
     });
     QVERIFY(forma.FormCreate({QStringLiteral("eterofon"), QStringLiteral("/a")}));
     QCOMPARE(czas, QStringLiteral("Łączny czas słuchania radia: 01:02:05"));
     QCOMPARE(uruchomienia, QStringLiteral("Uruchomień programu: 1"));
     QVERIFY(otwarte);
-    QVERIFY(!forma.stan().OknoInformacjiOtwarte);
+    QVERIFY(!forma.state().OknoInformacjiOtwarte);
     QVERIFY(!openAbout());
   }
 
@@ -77,7 +77,7 @@ private Q_SLOTS:
     });
     Q_EMIT forma.tray()->aboutRequested();
     QVERIFY(dzialal);
-    QVERIFY(!forma.stan().OknoInformacjiOtwarte);
+    QVERIFY(!forma.state().OknoInformacjiOtwarte);
     QVERIFY(okno.isNull());  // freed when it closed
 
     // It opens again, and the time is appended once to the original caption.
@@ -99,8 +99,8 @@ private Q_SLOTS:
       forma.ZakonczMenuItemClick();
     });
     Q_EMIT forma.tray()->aboutRequested();
-    QVERIFY(forma.stan().Zamykanie);
-    QVERIFY(!forma.stan().OknoInformacjiOtwarte);
+    QVERIFY(forma.state().Zamykanie);
+    QVERIFY(!forma.state().OknoInformacjiOtwarte);
     QVERIFY(!openAbout());
   }
 

@@ -56,28 +56,28 @@ private Q_SLOTS:
   void defaultsOfFreshUser() {
     TRegulatorForma forma;
     QVERIFY(forma.FormCreate({QStringLiteral("eterofon")}));
-    QVERIFY(forma.stan().OknoUkryte);
+    QVERIFY(forma.state().OknoUkryte);
     QVERIFY(!forma.isVisible());
-    QVERIFY(!forma.stan().Zamykanie);
-    QVERIFY(!forma.stan().ZawszeNaWierzchu);
-    QCOMPARE(forma.Odtwarzacz()->SekundySluchania(), 0);
+    QVERIFY(!forma.state().Zamykanie);
+    QVERIFY(!forma.state().ZawszeNaWierzchu);
+    QCOMPARE(forma.player()->SekundySluchania(), 0);
     QCOMPARE(forma.tray()->SekundyPodpowiedzi(), 3);
-    QVERIFY(forma.stan().PrzypomnieniaNaZywo);
-    QCOMPARE(forma.stan().CzasPrzypomnienia, 120);
-    QVERIFY(!forma.stan().ZapisStatusow);
+    QVERIFY(forma.state().PrzypomnieniaNaZywo);
+    QCOMPARE(forma.state().CzasPrzypomnienia, 120);
+    QVERIFY(!forma.state().ZapisStatusow);
     QVERIFY(forma.rssTimer().isActive());
     QCOMPARE(forma.rssTimer().interval(), 300000);
-    QVERIFY(forma.stan().UchwytOknaGlownego != 0);
+    QVERIFY(forma.state().UchwytOknaGlownego != 0);
     QCOMPARE(forma.windowTitle(), QStringLiteral("Eterofon"));
     // The 339 x 156 client area inside the skin's frame and title bar.
-    QCOMPARE(forma.Widok()->client->size(), QSize(339, 156));
+    QCOMPARE(forma.view()->client->size(), QSize(339, 156));
     QCOMPARE(forma.size(), QSize(341, 180));
     const QRect obszar = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(forma.pos(),
              QPoint(obszar.x() + obszar.width() - 341 - 30, obszar.y() + obszar.height() - 180 - 30));
-    QVERIFY(forma.stan().NapisDomyslny.startsWith(Stale().NazwaProgramu) ||
-            forma.stan().NapisDomyslny == Stale().NapisSpecjalny);
-    QVERIFY(forma.stan().AgentSieciowy.endsWith(QStringLiteral(" (+") + Stale().AdresStronyProgramu + u')'));
+    QVERIFY(forma.state().NapisDomyslny.startsWith(Stale().NazwaProgramu) ||
+            forma.state().NapisDomyslny == Stale().NapisSpecjalny);
+    QVERIFY(forma.state().AgentSieciowy.endsWith(QStringLiteral(" (+") + Stale().AdresStronyProgramu + u')'));
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("IloscUruchomien"), -1), 1);
   }
 
@@ -96,16 +96,16 @@ private Q_SLOTS:
     TRegulatorForma forma;
     QVERIFY(forma.FormCreate({QStringLiteral("eterofon")}));
     QCOMPARE(forma.pos(), QPoint(100, 200));
-    QCOMPARE(forma.Odtwarzacz()->SekundySluchania(), 3661);
-    QVERIFY(forma.stan().ZawszeNaWierzchu);
+    QCOMPARE(forma.player()->SekundySluchania(), 3661);
+    QVERIFY(forma.state().ZawszeNaWierzchu);
     QVERIFY(forma.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(forma.tray()->SekundyPodpowiedzi(), 2);
     // Only 1 counts as on at start-up.
     QVERIFY(!forma.rssTimer().isActive());
-    QVERIFY(!forma.stan().PrzypomnieniaNaZywo);
-    QCOMPARE(forma.stan().CzasPrzypomnienia, 90);
-    QVERIFY(forma.stan().ZapisStatusow);
-    QCOMPARE(forma.stan().PlikStatusow, QStringLiteral("/tmp/s.txt"));
+    QVERIFY(!forma.state().PrzypomnieniaNaZywo);
+    QCOMPARE(forma.state().CzasPrzypomnienia, 90);
+    QVERIFY(forma.state().ZapisStatusow);
+    QCOMPARE(forma.state().PlikStatusow, QStringLiteral("/tmp/s.txt"));
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("IloscUruchomien"), -1), 42);
   }
 
@@ -117,18 +117,18 @@ private Q_SLOTS:
     QVERIFY(forma->FormCreate({QStringLiteral("eterofon")}));
     forma->RegulacjaMenuItemClick();
     QVERIFY(forma->isVisible());
-    QVERIFY(!forma->stan().OknoUkryte);
-    forma->Odtwarzacz()->setSekundySluchania(77);
+    QVERIFY(!forma->state().OknoUkryte);
+    forma->player()->setSekundySluchania(77);
     forma->move(321, 123);
     QVERIFY(!forma->close());
     QVERIFY(!forma->isVisible());
-    QVERIFY(forma->stan().OknoUkryte);
+    QVERIFY(forma->state().OknoUkryte);
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("CzasSluchania"), -1), 10);
     QCOMPARE(CzytajTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QString()), QString());
 
     forma->setOnTop(true);
     forma->ZakonczMenuItemClick();
-    QVERIFY(forma->stan().Zamykanie);
+    QVERIFY(forma->state().Zamykanie);
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("CzasSluchania"), -1), 77);
     QCOMPARE(CzytajTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QString()),
              QStringLiteral("321|123"));

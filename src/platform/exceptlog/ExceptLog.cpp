@@ -1,12 +1,12 @@
-#include "diagnostics/ExceptLog.h"
+#include "platform/exceptlog/ExceptLog.h"
 
-#include "diagnostics/AddressDescriber.h"
-#include "diagnostics/ExceptionRecord.h"
-#include "diagnostics/FatalSignals.h"
-#include "diagnostics/LocalTime.h"
-#include "diagnostics/LogWriter.h"
-#include "diagnostics/RecordText.h"
-#include "diagnostics/StackTrace.h"
+#include "platform/exceptlog/AddressDescriber.h"
+#include "platform/exceptlog/ExceptionRecord.h"
+#include "platform/exceptlog/FatalSignals.h"
+#include "platform/exceptlog/LocalTime.h"
+#include "platform/exceptlog/LogWriter.h"
+#include "platform/exceptlog/RecordText.h"
+#include "platform/exceptlog/StackTrace.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>

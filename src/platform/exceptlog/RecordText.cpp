@@ -1,4 +1,4 @@
-#include "diagnostics/RecordText.h"
+#include "platform/exceptlog/RecordText.h"
 
 #include <cstring>
 

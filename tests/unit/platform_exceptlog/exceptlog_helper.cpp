@@ -2,7 +2,7 @@
 // Usage: exceptlog_helper [--uid N] <case>. Prints "dalej" when it goes on
 // after the exception was handled.
 
-#include "diagnostics/ExceptLog.h"
+#include "platform/exceptlog/ExceptLog.h"
 
 #include <QObject>
 #include <QTest>

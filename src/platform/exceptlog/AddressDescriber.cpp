@@ -1,6 +1,6 @@
-#include "diagnostics/AddressDescriber.h"
+#include "platform/exceptlog/AddressDescriber.h"
 
-#include "diagnostics/RecordText.h"
+#include "platform/exceptlog/RecordText.h"
 
 #include <backtrace.h>
 #include <cxxabi.h>

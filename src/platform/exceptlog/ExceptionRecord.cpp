@@ -1,9 +1,9 @@
-#include "diagnostics/ExceptionRecord.h"
+#include "platform/exceptlog/ExceptionRecord.h"
 
-#include "diagnostics/AddressDescriber.h"
-#include "diagnostics/LocalTime.h"
-#include "diagnostics/RecordText.h"
-#include "diagnostics/StackTrace.h"
+#include "platform/exceptlog/AddressDescriber.h"
+#include "platform/exceptlog/LocalTime.h"
+#include "platform/exceptlog/RecordText.h"
+#include "platform/exceptlog/StackTrace.h"
 
 #include <cxxabi.h>
 

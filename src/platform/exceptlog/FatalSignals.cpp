@@ -1,9 +1,9 @@
-#include "diagnostics/FatalSignals.h"
+#include "platform/exceptlog/FatalSignals.h"
 
-#include "diagnostics/ExceptionRecord.h"
-#include "diagnostics/LogWriter.h"
-#include "diagnostics/RecordText.h"
-#include "diagnostics/StackTrace.h"
+#include "platform/exceptlog/ExceptionRecord.h"
+#include "platform/exceptlog/LogWriter.h"
+#include "platform/exceptlog/RecordText.h"
+#include "platform/exceptlog/StackTrace.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "diagnostics/StackTrace.h"
+#include "platform/exceptlog/StackTrace.h"
 
 #include <unwind.h>
 

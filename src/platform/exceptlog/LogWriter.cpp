@@ -1,4 +1,4 @@
-#include "diagnostics/LogWriter.h"
+#include "platform/exceptlog/LogWriter.h"
 
 #include <fcntl.h>
 #include <sched.h>

@@ -1,6 +1,6 @@
-#include "diagnostics/LocalTime.h"
+#include "platform/exceptlog/LocalTime.h"
 
-#include "diagnostics/RecordText.h"
+#include "platform/exceptlog/RecordText.h"
 
 #include <atomic>
 #include <cstdint>

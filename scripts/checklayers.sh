@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Checks that includes follow the layers (docs/CONTRIBUTING.md): platform
+# layers include nothing of the program's modules, the modules below the
+# windows include no window code, and the windows never reach the audio
+# engine. Prints each include against the rules and fails if there is one.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top/src"
+
+# forbid <folder> <pattern of included paths> <why>
+status=0
+forbid() {
+  local folder=$1 pattern=$2 why=$3 found
+  [[ -d $folder ]] || return 0
+  found=$(grep -rnE --include='*.cpp' --include='*.h' "^#include \"($pattern)" "$folder" || true)
+  if [[ -n $found ]]; then
+    printf '%s\n' "$found" | sed "s|\$|   <- $why|"
+    status=1
+  fi
+}
+
+modules='core/|playback/|schedule/|feeds/'
+forbid platform "$modules|ui/|app/" "a platform layer calls no module"
+for module in core playback schedule feeds; do
+  forbid "$module" "ui/|app/" "no window code below ui"
+done
+forbid ui "platform/audio/" "the windows reach sound through the player"
+forbid ui "app/" "nothing includes the entry point"
+
+if ((status == 0)); then
+  echo "checklayers: every include follows the layers"
+fi
+exit "$status"
