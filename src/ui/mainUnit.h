@@ -70,7 +70,6 @@ private:
   bool engineVersionMatches();
   void registerHotKey();
   void handleSwitch(const QString& cmdSwitch);
-  void countStart();
   void StartTimerTimer();
   void saveOnExit();
   void closeModalWindows();
