@@ -1,6 +1,5 @@
 #include "core/startup.h"
 
-#include "core/rejestr.h"
 #include "core/settings.h"
 
 #include <QRegularExpression>
@@ -71,10 +70,9 @@ int secondsFromMilliseconds(int milisekundy) {
 }
 
 int countLaunch(const QString& klucz) {
-  const QString nazwa = QLatin1String(settings::IloscUruchomien.name);
   // A 32-bit counter wraps around, as the stored number does.
-  const int licznik =
+  const int count =
       static_cast<int>(static_cast<unsigned>(settings::read(klucz, settings::IloscUruchomien)) + 1u);
-  ZapiszLiczbe(klucz, nazwa, licznik);
-  return licznik;
+  settings::write(klucz, settings::IloscUruchomien, count);
+  return count;
 }

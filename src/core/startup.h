@@ -61,6 +61,6 @@ QString commandLineSwitch(const QStringList& argumenty);
 // Milliseconds to whole seconds, the remainder dropped.
 int secondsFromMilliseconds(int milisekundy);
 
-// Raises IloscUruchomien by one and returns the new count. Throws
-// SettingsWriteError when the store refuses the write.
+// Raises IloscUruchomien by one and returns the new count. A store that
+// refuses the write costs the count of this start (logged), nothing more.
 int countLaunch(const QString& klucz);

@@ -5,7 +5,6 @@
 
 #include "core/metody.h"
 #include "core/parametry.h"
-#include "core/rejestr.h"
 #include "core/settings.h"
 #include "platform/hotkey/GlobalHotKey.h"
 #include "platform/taskbar/TaskbarEntry.h"
@@ -114,7 +113,7 @@ bool TRegulatorForma::FormCreate(const QStringList& arguments) {
   registerHotKey();
   const QString cmdSwitch = commandLineSwitch(arguments);
   handleSwitch(cmdSwitch);
-  countStart();
+  countLaunch(settingsKey());
   m_rssTimer.setInterval(m_startup.czasAktualizacjiRss);
   // A timer of 0 ms or less would run all the time; such a value means off.
   if (m_startup.aktualizacjaRss == 1 && m_startup.czasAktualizacjiRss > 0)
@@ -156,16 +155,6 @@ void TRegulatorForma::handleSwitch(const QString& cmdSwitch) {
     return;
   m_startTimer.setInterval(qMax(0, m_startup.czasDoRozpoczecia));
   m_startTimer.start();
-}
-
-void TRegulatorForma::countStart() {
-  // A store that refuses the write costs the count of this start, not the
-  // rest of start-up.
-  try {
-    countLaunch(settingsKey());
-  } catch (const SettingsWriteError& e) {
-    std::fprintf(stderr, "eterofon: %s not saved: %s\n", settings::IloscUruchomien.name, e.what());
-  }
 }
 
 void TRegulatorForma::StartTimerTimer() {

@@ -72,7 +72,6 @@ private:
   bool engineVersionMatches();
   void registerHotKey();
   void handleSwitch(const QString& cmdSwitch);
-  void countStart();
   void StartTimerTimer();
   void saveOnExit();
   void closeModalWindows();

@@ -158,7 +158,7 @@ private Q_SLOTS:
     QCOMPARE(u.skora, QStringLiteral("Ciemna"));
   }
 
-  // A store that refuses writes: the integer write reports it instead of
+  // A store that refuses writes: the integer writes report it instead of
   // throwing, and reads fall back to the entries' defaults.
   void refusedWriteIsReportedNotThrown() {
     const QString plainFile = m_dir->path() + QStringLiteral("/plain-file");
@@ -166,6 +166,7 @@ private Q_SLOTS:
     QVERIFY(file.open(QIODevice::WriteOnly));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(plainFile + QStringLiteral("/config")));
     QVERIFY(!settings::write(kKlucz, settings::PoziomGlosnosci, 40));
+    QCOMPARE(countLaunch(kKlucz), 1);  // this start is counted, not stored
     QCOMPARE(settings::read(kKlucz, settings::PoziomGlosnosci), 50);
     settings::write(kKlucz, settings::Skora, QStringLiteral("Ciemna"));
     QCOMPARE(settings::read(kKlucz, settings::Skora), QString());
