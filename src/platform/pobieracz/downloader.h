@@ -14,11 +14,16 @@
 //
 // Text mode: the body is handed over as bytes, whatever the HTTP status (an
 // error page is a body like any other: callers look for what they need in
-// it). A body of no bytes, or one larger than `maxTextBytes`, is a failure.
+// it). A body of no bytes is a failure; so is one larger than `maxTextBytes`,
+// unless setKeepTextPrefix(true) asked for its first `maxTextBytes` instead.
 //
 // File mode: the body goes to a temporary file beside the target, renamed
 // onto the target only when everything declared arrived and the status is
 // not an HTTP error (400 and above); otherwise the target stays as it was.
+// With setRequireLength(true) the server must declare the body's length, no
+// larger than `maxFileBytes`, and send it uncompressed (identity encoding is
+// asked for); an answer without a length, with a larger one or compressed is
+// a failure.
 
 #include <QByteArray>
 #include <QObject>
@@ -39,6 +44,11 @@ public:
 
   void setMaxTextBytes(qint64 bytes) { m_maxTextBytes = bytes; }
   void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
+  void setKeepTextPrefix(bool keep) { m_keepTextPrefix = keep; }
+  void setRequireLength(bool require, qint64 maxFileBytes) {
+    m_requireLength = require;
+    m_maxFileBytes = maxFileBytes;
+  }
 
   void getText(const QUrl& url);
   void getFile(const QUrl& url, const QString& fileName);
@@ -58,10 +68,14 @@ private:
   void fail(const QString& reason);
   void succeed();
   bool httpErrorStatus() const;
+  void checkDeclaredLength();
 
   QString m_agent;
   qint64 m_maxTextBytes = defaultMaxTextBytes;
   int m_idleTimeoutMs = defaultIdleTimeoutMs;
+  bool m_keepTextPrefix = false;
+  bool m_requireLength = false;
+  qint64 m_maxFileBytes = 0;
   QNetworkReply* m_reply = nullptr;
   QByteArray m_text;
   QSaveFile* m_file = nullptr;  // null in text mode
