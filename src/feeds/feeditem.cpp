@@ -3,7 +3,6 @@
 #include <re2/re2.h>
 #include <QStringDecoder>
 
-#include <charconv>
 #include <limits>
 
 namespace {
@@ -45,18 +44,19 @@ QString decodeUtf8(std::string_view bytes) {
 std::optional<std::int32_t> parseGuid(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
   const std::string_view digits = negative ? text.substr(1) : text;
-  if (digits.empty() || digits.size() > 10)
+  if (digits.empty())
     return std::nullopt;
-  for (char c : digits)
+  // The magnitude of INT32_MIN is one more than INT32_MAX.
+  const std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + (negative ? 1 : 0);
+  std::int64_t value = 0;
+  for (char c : digits) {
     if (c < '0' || c > '9')
       return std::nullopt;
-  std::int64_t value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (negative)
-    value = -value;
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
-  return static_cast<std::int32_t>(value);
+    value = value * 10 + (c - '0');
+    if (value > limit)
+      return std::nullopt;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 std::optional<FeedItem> firstFeedItem(std::string_view feed) {

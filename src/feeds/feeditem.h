@@ -14,8 +14,9 @@ struct FeedItem {
   std::int32_t guid = 0;
 };
 
-// The identifier text as a signed 32-bit decimal: an optional "-" and 1 to 10
-// digits, nothing else (no blanks, no "+", no hexadecimal). None otherwise.
+// The identifier text as a signed 32-bit decimal: an optional "-" and digits,
+// nothing else (no blanks, no "+", no hexadecimal), within the 32-bit range.
+// None otherwise.
 std::optional<std::int32_t> parseGuid(std::string_view text);
 
 // The first place in the feed where the item pattern matches (case-sensitive,
