@@ -12,3 +12,7 @@ QString runAndWait(const QString& program, const QString& arguments) {
   process.waitForFinished(-1);
   return {};
 }
+
+bool startDetached(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
+}
