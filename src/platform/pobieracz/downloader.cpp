@@ -78,7 +78,9 @@ void Downloader::onReadyRead() {
     return;
   const QByteArray chunk = m_reply->readAll();
   if (m_file) {
-    if (m_file->write(chunk) != chunk.size())
+    if (m_maxFileBytes > 0 && m_file->pos() + chunk.size() > m_maxFileBytes)
+      m_tooBig = QStringLiteral("answer larger than %1 bytes").arg(m_maxFileBytes);
+    else if (m_file->write(chunk) != chunk.size())
       m_tooBig = m_file->errorString();
   } else if (m_text.size() + chunk.size() > m_maxTextBytes) {
     m_tooBig = QStringLiteral("answer larger than %1 bytes").arg(m_maxTextBytes);

@@ -19,6 +19,7 @@
 // File mode: the body goes to a temporary file beside the target, renamed
 // onto the target only when everything declared arrived and the status is
 // not an HTTP error (400 and above); otherwise the target stays as it was.
+// An answer larger than `maxFileBytes` (when set) is a failure too.
 
 #include <QByteArray>
 #include <QObject>
@@ -39,6 +40,8 @@ public:
 
   void setMaxTextBytes(qint64 bytes) { m_maxTextBytes = bytes; }
   void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
+  // 0: no limit.
+  void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
 
   void getText(const QUrl& url);
   void getFile(const QUrl& url, const QString& fileName);
@@ -61,6 +64,7 @@ private:
 
   QString m_agent;
   qint64 m_maxTextBytes = defaultMaxTextBytes;
+  qint64 m_maxFileBytes = 0;
   int m_idleTimeoutMs = defaultIdleTimeoutMs;
   QNetworkReply* m_reply = nullptr;
   QByteArray m_text;
