@@ -28,7 +28,8 @@ InstallerDownload::InstallerDownload(InstallerTexts texts, UpdateOffer offer, QO
 
 void InstallerDownload::start() {
   auto* pobieracz = new Downloader(m_texts.nazwaAgenta, this);
-  pobieracz->setRequireLength(true, maxInstallerBytes);
+  pobieracz->setRequireLength(true);
+  pobieracz->setMaxFileBytes(maxInstallerBytes);
   connect(pobieracz, &Downloader::progress, this, &InstallerDownload::onProgress);
   connect(pobieracz, &Downloader::fileDone, this, &InstallerDownload::onDone);
   connect(pobieracz, &Downloader::failed, this, [this] { Q_EMIT finished(Outcome::ConnectionFailed); });

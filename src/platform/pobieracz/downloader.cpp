@@ -82,7 +82,9 @@ void Downloader::onReadyRead() {
     return;
   const QByteArray chunk = m_reply->readAll();
   if (m_file) {
-    if (m_file->write(chunk) != chunk.size())
+    if (m_maxFileBytes > 0 && m_file->pos() + chunk.size() > m_maxFileBytes)
+      m_tooBig = QStringLiteral("answer larger than %1 bytes").arg(m_maxFileBytes);
+    else if (m_file->write(chunk) != chunk.size())
       m_tooBig = m_file->errorString();
   } else if (m_text.size() + chunk.size() > m_maxTextBytes && m_keepTextPrefix) {
     m_text += chunk.first(m_maxTextBytes - m_text.size());
@@ -107,7 +109,7 @@ void Downloader::checkDeclaredLength() {
   QString reason;
   if (!declared.isValid())
     reason = QStringLiteral("no declared length");
-  else if (declared.toLongLong() < 0 || declared.toLongLong() > m_maxFileBytes)
+  else if (declared.toLongLong() < 0 || (m_maxFileBytes > 0 && declared.toLongLong() > m_maxFileBytes))
     reason =
         QStringLiteral("declared length %1 above %2 bytes").arg(declared.toLongLong()).arg(m_maxFileBytes);
   else if (m_reply->hasRawHeader("Content-Encoding") &&

@@ -20,10 +20,11 @@
 // File mode: the body goes to a temporary file beside the target, renamed
 // onto the target only when everything declared arrived and the status is
 // not an HTTP error (400 and above); otherwise the target stays as it was.
+// An answer larger than `maxFileBytes` (when set) is a failure too.
 // With setRequireLength(true) the server must declare the body's length, no
-// larger than `maxFileBytes`, and send it uncompressed (identity encoding is
-// asked for); an answer without a length, with a larger one or compressed is
-// a failure.
+// larger than `maxFileBytes` (when set), and send it uncompressed (identity
+// encoding is asked for); an answer without a length, with a larger one or
+// compressed is a failure, refused before its body comes.
 
 #include <QByteArray>
 #include <QObject>
@@ -45,10 +46,9 @@ public:
   void setMaxTextBytes(qint64 bytes) { m_maxTextBytes = bytes; }
   void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
   void setKeepTextPrefix(bool keep) { m_keepTextPrefix = keep; }
-  void setRequireLength(bool require, qint64 maxFileBytes) {
-    m_requireLength = require;
-    m_maxFileBytes = maxFileBytes;
-  }
+  // 0: no limit.
+  void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
+  void setRequireLength(bool require) { m_requireLength = require; }
 
   void getText(const QUrl& url);
   void getFile(const QUrl& url, const QString& fileName);
@@ -72,10 +72,10 @@ private:
 
   QString m_agent;
   qint64 m_maxTextBytes = defaultMaxTextBytes;
+  qint64 m_maxFileBytes = 0;
   int m_idleTimeoutMs = defaultIdleTimeoutMs;
   bool m_keepTextPrefix = false;
   bool m_requireLength = false;
-  qint64 m_maxFileBytes = 0;
   QNetworkReply* m_reply = nullptr;
   QByteArray m_text;
   QSaveFile* m_file = nullptr;  // null in text mode
