@@ -1,6 +1,6 @@
 #include "ui/rssUnit.h"
 
-#include "ui/widgets/shelllinks.h"
+#include "platform/system/links.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -55,6 +55,6 @@ TRssForma::TRssForma(const QString& link, const QString& tytul, QWidget* parent)
 }
 
 void TRssForma::TakButtonClick() {
-  shelllinks::open(m_link, shelllinks::WebSchemes);
+  links::open(m_link, links::WebSchemes);
   accept();
 }

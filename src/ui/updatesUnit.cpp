@@ -1,7 +1,7 @@
 #include "ui/updatesUnit.h"
 
+#include "platform/system/links.h"
 #include "ui/widgets/pictures.h"
-#include "ui/widgets/shelllinks.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -86,5 +86,5 @@ void TAktualizacjeForma::ask(const QString& text, const QString& caption) {
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No);
   box.setDefaultButton(QMessageBox::No);
   if (box.exec() == QMessageBox::Yes)
-    shelllinks::open(m_texts.adresStronyProgramu, shelllinks::WebSchemes);
+    links::open(m_texts.adresStronyProgramu, links::WebSchemes);
 }
