@@ -1,6 +1,6 @@
 #include "feeds/feedwatcher.h"
 
-#include "core/rejestr.h"
+#include "core/settings.h"
 #include "feeds/feeditem.h"
 #include "platform/pobieracz/downloader.h"
 
@@ -15,12 +15,15 @@ FeedWatcher::FeedWatcher(FeedTexts texts, std::function<bool()> odtwarzanie, QOb
 void FeedWatcher::RssTimerTimer() {
   if (fetching())
     return;
-  const QString adres = CzytajTekst(m_texts.kluczUstawien, QStringLiteral("UrlRss"), m_texts.adresRss);
+  const QString adres = settings::read(m_texts.kluczUstawien, settings::UrlRss, m_texts.adresRss);
   auto* pobieracz = new Downloader(m_texts.nazwaAgenta, this);
   pobieracz->setMaxTextBytes(maxFeedBytes);
   pobieracz->setKeepTextPrefix(true);
-  connect(pobieracz, &Downloader::textDone, this,
-          [this](Downloader*, const QByteArray& tekst) { RssDoneString(tekst); });
+  connect(pobieracz, &Downloader::textDone, this, [this](Downloader*, const QByteArray& tekst) {
+    // Done fetching, even while the notice this may open stands.
+    m_fetch.clear();
+    RssDoneString(tekst);
+  });
   m_fetch = pobieracz;
   pobieracz->getText(QUrl(adres));
 }
@@ -31,16 +34,13 @@ void FeedWatcher::RssDoneString(const QByteArray& tekst) {
   const auto item = firstFeedItem(std::string_view(tekst.constData(), size_t(tekst.size())));
   if (!item)
     return;
-  if (item->guid == CzytajLiczbe(m_texts.kluczUstawien, QStringLiteral("RssGuid"), 0))
+  if (item->guid == settings::read(m_texts.kluczUstawien, settings::RssGuid))
     return;
-  try {
-    ZapiszLiczbe(m_texts.kluczUstawien, QStringLiteral("RssGuid"), item->guid);
-  } catch (const SettingsWriteError&) {
-    return;  // announced only once it is remembered, so never again and again
-  }
-  if (!m_odtwarzanie() && CzytajLiczbe(m_texts.kluczUstawien, QStringLiteral("DzwiekRss"), 1) == 1) {
-    const QString plik =
-        CzytajTekst(m_texts.kluczUstawien, QStringLiteral("DzwiekRssPlik"), m_texts.dzwiekRss);
+  // Announced only once it is remembered, so not again at every tick.
+  if (!settings::write(m_texts.kluczUstawien, settings::RssGuid, item->guid))
+    return;
+  if (!m_odtwarzanie() && settings::read(m_texts.kluczUstawien, settings::DzwiekRss) == 1) {
+    const QString plik = settings::read(m_texts.kluczUstawien, settings::DzwiekRssPlik, m_texts.dzwiekRss);
     if (QFileInfo(plik).isFile())
       Q_EMIT playSound(plik);
   }

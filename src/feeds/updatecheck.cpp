@@ -1,6 +1,6 @@
 #include "feeds/updatecheck.h"
 
-#include "core/rejestr.h"
+#include "core/settings.h"
 #include "platform/pobieracz/downloader.h"
 
 #include <QUrl>
@@ -17,7 +17,7 @@ void UpdateChecker::start() {
 }
 
 void UpdateChecker::AktualizacjeTimerTimer() {
-  if (CzytajLiczbe(m_texts.kluczUstawien, QStringLiteral("SprawdzajAktualizacje"), 1) != 1)
+  if (settings::read(m_texts.kluczUstawien, settings::SprawdzajAktualizacje) != 1)
     return;
   if (!m_polaczenie())
     return;

@@ -84,10 +84,10 @@ void TRegulatorForma::wireSubsystems() {
   connect(m_tray, &Tray::aboutRequested, this, &TRegulatorForma::openAboutWindow);
 
   // The schedule: its window from m_tray's scheduleRequested, its timers.
-  // The feeds: m_rssTimer's check, their window.
+  // The feeds and the updates (createFeeds): m_rssTimer's check, their
+  // windows.
   connect(&m_rssTimer, &QTimer::timeout, this, &TRegulatorForma::RssTimerTimer);
   // The settings window: m_tray's settingsRequested.
-  // The updates.
 }
 
 bool TRegulatorForma::FormCreate(const QStringList& argumenty) {
@@ -112,6 +112,7 @@ bool TRegulatorForma::FormCreate(const QStringList& argumenty) {
   const QString przelacznik = PrzelacznikWiersza(argumenty);
   handleSwitch(przelacznik);
   countStart();
+  createFeeds();
   m_rssTimer.setInterval(m_ustawienia.czasAktualizacjiRss);
   // A timer of 0 ms or less would run all the time; such a value means off.
   if (m_ustawienia.aktualizacjaRss == 1 && m_ustawienia.czasAktualizacjiRss > 0)

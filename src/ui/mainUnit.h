@@ -11,7 +11,8 @@
 //                     skin, the spectrum's timer
 //   mainPlayback.cpp  the player: PrzelaczOdtwarzanie, the listening time,
 //                     the volume and the spectrum
-//   mainFeeds.cpp     the podcast feed timer
+//   mainFeeds.cpp     the podcast feed watcher and the update check, with
+//                     their windows
 // Everything here runs on the main thread.
 
 #include "core/startup.h"
@@ -21,11 +22,14 @@
 #include <QTimer>
 #include <QWidget>
 
+class FeedWatcher;
 class GlobalHotKey;
 class MainView;
 class PlaybackController;
 class TSpectrum;
 class Tray;
+class UpdateChecker;
+struct UpdateOffer;
 
 class TRegulatorForma : public QWidget {
   Q_OBJECT
@@ -55,6 +59,7 @@ public:
   Tray* tray() const { return m_tray; }
   // Created by FormCreate.
   PlaybackController* Odtwarzacz() const { return m_odtwarzacz; }
+  UpdateChecker* Aktualizacje() const { return m_aktualizacje; }
 
 protected:
   // FormCloseQuery: hides unless Zamykanie is set; then saves and quits.
@@ -100,7 +105,10 @@ private:
   void releaseSound();
 
   // mainFeeds.cpp
+  void createFeeds();
   void RssTimerTimer();
+  void playNoticeSound(const QString& plik);
+  void PokazAktualizacje(const UpdateOffer& oferta);
 
   ControllerState m_stan;
   UstawieniaStartowe m_ustawienia;  // the settings read at start-up
@@ -115,9 +123,11 @@ private:
   Tray* m_tray = nullptr;
   GlobalHotKey* m_hotKey = nullptr;
   PlaybackController* m_odtwarzacz = nullptr;
-  MainView* m_widok = nullptr;   // the window's controls
-  TSpectrum* m_widmo = nullptr;  // Widmo; owned, deleted at FormDestroy
-  bool m_created = false;        // FormCreate has run to its end
+  MainView* m_widok = nullptr;              // the window's controls
+  FeedWatcher* m_rss = nullptr;             // made by FormCreate
+  UpdateChecker* m_aktualizacje = nullptr;  // made by FormCreate; owns AktualizacjeTimer
+  TSpectrum* m_widmo = nullptr;             // Widmo; owned, deleted at FormDestroy
+  bool m_created = false;                   // FormCreate has run to its end
 };
 
 // Logs, once per name, that a step reached a part of the program that is
