@@ -5,6 +5,7 @@
 #include "platform/system/executablefile.h"
 #include "platform/system/process.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <algorithm>
 
@@ -19,6 +20,13 @@ int progressPercent(qint64 received, qint64 total, int previous) {
   }
   const int percent = total > 0 ? int(received * 100 / total) : 100;
   return std::clamp(percent, previous, 100);
+}
+
+// Tells the installer which program to end (through its normal exit, so it
+// saves) and where it lives, so it replaces that one and no other copy.
+QStringList handOffEnvironment() {
+  return {QStringLiteral("ETEROFON_PID=%1").arg(QCoreApplication::applicationPid()),
+          QStringLiteral("ETEROFON_DIR=%1").arg(QCoreApplication::applicationDirPath())};
 }
 
 InstallerDownload::InstallerDownload(InstallerTexts texts, UpdateOffer offer, QObject* parent)
@@ -57,7 +65,7 @@ bool InstallerDownload::verified() const {
 
 void InstallerDownload::onDone() {
   const bool started = verified() && makeExecutableNoFollow(m_texts.plikInstalatora) &&
-                       startDetached(m_texts.plikInstalatora, {QStringLiteral("/a")});
+                       startDetached(m_texts.plikInstalatora, {QStringLiteral("/a")}, handOffEnvironment());
   if (started)
     onProgress(1, 1);
   Q_EMIT finished(started ? Outcome::Started : Outcome::Rejected);

@@ -21,6 +21,10 @@ class Downloader;
 // unknown (0 or less).
 int progressPercent(qint64 received, qint64 total, int previous);
 
+// What the installer is told besides "/a": ETEROFON_PID, the process to end,
+// and ETEROFON_DIR, the folder of the program to replace.
+QStringList handOffEnvironment();
+
 struct InstallerTexts {
   QString nazwaAgenta;      // NazwaAgenta
   QString plikInstalatora;  // KatalogTymczasowy + PlikInstalatora

@@ -13,6 +13,10 @@ QString runAndWait(const QString& program, const QString& arguments) {
   return {};
 }
 
-bool startDetached(const QString& program, const QStringList& arguments) {
-  return QProcess::startDetached(program, arguments);
+bool startDetached(const QString& program, const QStringList& arguments, const QStringList& environment) {
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setEnvironment(QProcess::systemEnvironment() + environment);
+  return process.startDetached();
 }

@@ -10,5 +10,6 @@
 QString runAndWait(const QString& program, const QString& arguments);
 
 // Starts `program` with `arguments` as they are (no shell) and does not wait
-// for it. False when it could not be started.
-bool startDetached(const QString& program, const QStringList& arguments);
+// for it; `environment` ("NAME=value") is added to ours. False when it could
+// not be started.
+bool startDetached(const QString& program, const QStringList& arguments, const QStringList& environment = {});
