@@ -14,7 +14,7 @@ seconds=${1:-300}
 shift || true
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(icy feed service)
-flags=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$top/src")
+flags=(-std=c++20 -O1 -g -fPIC '-fsanitize=fuzzer,address,undefined' -fno-sanitize-recover=undefined -I"$top/src")
 mkdir -p "$out"
 
 build() {

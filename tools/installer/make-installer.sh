@@ -34,15 +34,18 @@ size=$(stat -c %s "$work/note")
 head -c $((size - 16)) "$work/note" >"$work/note.new"
 IFS=. read -r a b c d <<<"$version"
 for n in "$a" "$b" "$c" "$d"; do
-  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((n & 255)) $((n >> 8 & 255)) $((n >> 16 & 255)) $((n >> 24 & 255)))"
+  for byte in $((n & 255)) $((n >> 8 & 255)) $((n >> 16 & 255)) $((n >> 24 & 255)); do
+    printf '%b' "$(printf '\\0%03o' "$byte")"
+  done
 done >>"$work/note.new"
 objcopy --update-section "$note=$work/note.new" "$work/files/eterofon"
 
 tar -C "$work/files" -czf "$work/archive.tar.gz" .
 bytes=$(stat -c %s "$work/archive.tar.gz")
-# The stub with fixed-width numbers, so its own length does not move.
+# The stub with fixed-width numbers (padded with blanks, which arithmetic
+# ignores), so its own length does not move.
 render_stub() {
-  sed -e "s/@OFFSET@/$(printf '%012d' "$1")/" -e "s/@BYTES@/$(printf '%012d' "$bytes")/" "$here/stub.sh"
+  sed -e "s/111111111111/$(printf '%12d' "$1")/" -e "s/222222222222/$(printf '%12d' "$bytes")/" "$here/stub.sh"
 }
 offset=$(render_stub 0 | wc -c)
 render_stub "$offset" >"$work/payload"

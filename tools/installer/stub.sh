@@ -8,8 +8,8 @@
 # ETEROFON_DIR             its folder (set by the program)
 # ETEROFON_INSTALL_PREFIX  install here instead (and start the program there)
 set -eu
-archive_offset=$(expr @OFFSET@ + 0)
-archive_bytes=$(expr @BYTES@ + 0)
+archive_offset=$((111111111111))
+archive_bytes=$((222222222222))
 self=$(readlink -f "$0")
 prefix=${ETEROFON_INSTALL_PREFIX:-${ETEROFON_DIR:-}}
 if [ -z "$prefix" ]; then
