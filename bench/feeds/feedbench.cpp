@@ -21,12 +21,12 @@ const char* const kPattern =
     "<item>(.*?)<title>(.*?)</title>(.*?)<link>(.*?)</link>(.*?)<description>(.*?)&lt;(.*?)"
     "<guid (.*?)>(.*?)</guid>(.*?)</item>";
 
-// Items that look right but whose guid start tag has no attribute, so the
-// pattern never completes; optionally one real item at the end.
+// Items that look right but whose description holds no escaped markup, so
+// the pattern never completes; optionally one real item at the end.
 std::string feed(std::size_t bytes, bool matchAtEnd) {
   const std::string item =
       "<item>\n<title>Rozmowy przy Mikrofonie</title>\n<link>http://127.0.0.1/odcinek</link>\n"
-      "<description>&lt;p&gt;Opis odcinka&lt;/p&gt;</description>\n<guid>1234</guid>\n</item>\n";
+      "<description>Opis odcinka</description>\n<guid isPermaLink=\"false\">1234</guid>\n</item>\n";
   std::string text = "<rss><channel>\n";
   while (text.size() + item.size() < bytes)
     text += item;

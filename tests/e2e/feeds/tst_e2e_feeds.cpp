@@ -119,17 +119,18 @@ private Q_SLOTS:
     QVERIFY(waitFor([&] { return shown().size() == 2; }, 15000));
     QCOMPARE(box.setting(QStringLiteral("RssGuid")), QStringLiteral("1002"));
 
-    // "&Tak" on each hands its link to the opener and closes it.
-    for (const QString& id : shown()) {
-      const QRect at = xwindow::geometry(id);
+    // "&Tak" on the top one, then on the one below: each hands its link to
+    // the opener and closes.
+    for (int left = 2; left > 0; --left) {
+      const QRect at = xwindow::geometry(shown().constFirst());
       xwindow::click(at.topLeft() + QPoint(200 + 24, 25 + 90 + 11 + 12));
-      QVERIFY(waitFor([&] { return !e2e::isWindowVisible(id); }, 10000));
+      QVERIFY(waitFor([&] { return shown().size() == left - 1; }, 10000));
     }
-    QVERIFY(waitFor([&] { return QFile(opened).size() > 0; }, 10000));
+    QVERIFY(waitFor([&] { return QFile(opened).size() >= 64; }, 10000));
     QFile got(opened);
     QVERIFY(got.open(QIODevice::ReadOnly));
     const QString links = QString::fromUtf8(got.readAll());
-    QVERIFY2(links.contains(QStringLiteral("http://127.0.0.1:9/odcinek-1002")), qPrintable(links));
+    QCOMPARE(links, QStringLiteral("http://127.0.0.1:9/odcinek-1002\nhttp://127.0.0.1:9/odcinek-1001\n"));
     QVERIFY(app.terminate());
   }
 };
