@@ -70,10 +70,19 @@ int main(int argc, char** argv) {
   std::printf("firstFeedItem, match at end: 0.5 MB %8.2f ms   5 MB %8.2f ms   ratio %.1f\n", se, le, le / se);
 
   const QRegularExpression re(QString::fromLatin1(kPattern), QRegularExpression::DotMatchesEverythingOption);
-  const QString latin1 = QString::fromLatin1(large.data(), qsizetype(large.size()));
-  bool matched = false;
-  const double q = bestMs(1, [&] { matched = re.match(latin1).hasMatch(); });
-  std::printf("QRegularExpression, no match: 5 MB %8.2f ms (matched: %s)   ours %.1f x faster\n", q,
-              matched ? "yes" : "no", q / l);
+  const auto compare = [&](const char* name, const std::string& text, double ours) {
+    const QString latin1 = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    bool matched = false;
+    const double q = bestMs(1, [&] { matched = re.match(latin1).hasMatch(); });
+    std::printf("QRegularExpression, %s: %8.2f ms (matched: %s)   ours %8.2f ms, %.1f x faster\n", name, q,
+                matched ? "yes" : "no", ours, q / ours);
+  };
+  compare("5 MB, no match", large, l);
+  // Items cut before their guid's end tag: every item can start a match, and
+  // a backtracking engine tries every way to split the rest among the groups.
+  std::string cut = "<rss>";
+  while (cut.size() < 500 * 1000)
+    cut += "<item><title>t</title><link>l</link><description>&lt;p</description><guid a=\"1\">1</item>\n";
+  compare("0.5 MB, items cut short", cut, scanMs(cut, rounds, false));
   return 0;
 }
