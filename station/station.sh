@@ -3,7 +3,7 @@
 # feeding it generated sound, and a title changer using Icecast's admin API.
 #
 #   station.sh start | stop | status | title "<text>" | new-episode
-#              | offer-update [signed|unsigned|tampered|wrong-version]
+#              | offer-update [signed|unsigned|tampered|wrong-version|none]
 #
 # ETEROFON_STATION_PORT           port (default 18000)
 # ETEROFON_STATION_DIR            the station's files (default
@@ -298,7 +298,7 @@ case ${1:-} in
     ;;
   offer-update)
     live_pid icecast >/dev/null || die "no station runs in $dir"
-    [[ $# -le 2 ]] || die "usage: station.sh offer-update [signed|unsigned|tampered|wrong-version]"
+    [[ $# -le 2 ]] || die "usage: station.sh offer-update [signed|unsigned|tampered|wrong-version|none]"
     say "update offered: $("$here/webroot.sh" offer-update "$dir" "$port" "${2:-signed}")"
     ;;
   _changer)

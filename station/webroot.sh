@@ -8,7 +8,8 @@
 #                                           with an installer of KIND: signed
 #                                           (default), unsigned, tampered or
 #                                           wrong-version (signed for the
-#                                           running version: a rollback)
+#                                           running version: a rollback);
+#                                           none withdraws the offer
 #   webroot.sh version                      the project version it publishes
 #
 # offer-update packs the built program of ETEROFON_BUILD_DIR (default:
@@ -205,6 +206,12 @@ offer_update() {
   newer=${version%.*}.$((${version##*.} + 1))
   installer=eterofon-$newer-instalator.bin
   made=$dir/oferta.bin
+  if [[ $kind == none ]]; then
+    render "$templates/serwis.xml.in" "$www/serwis/$version/xml" \
+      "BASE=$base" "VERSION=$version" "INSTALLER=eterofon-$version-instalator.bin"
+    echo "none"
+    return
+  fi
   local key=$build/installer-key/installer-secret.key
   [[ -f $key ]] || die "no installer key in $build (build the program first)"
   case $kind in

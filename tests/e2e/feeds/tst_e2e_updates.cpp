@@ -59,6 +59,12 @@ private Q_SLOTS:
       QSKIP("the demo station does not run (ETEROFON_STATION_DIR)");
   }
 
+  // Other tests of the same run must not be offered an update.
+  void cleanup() {
+    if (e2e::desktopAvailable() && !qEnvironmentVariableIsEmpty("ETEROFON_STATION_DIR"))
+      QVERIFY(offerUpdate(QStringLiteral("none")));
+  }
+
   void signedInstallerReplacesTheProgram() {
     QVERIFY(offerUpdate(QStringLiteral("signed")));
     e2e::Sandbox box;
@@ -112,7 +118,6 @@ private Q_SLOTS:
     QVERIFY(app.isRunning());
     QVERIFY(!QFileInfo::exists(box.path() + QStringLiteral("/nowy/eterofon")));
     QVERIFY(app.terminate());
-    QVERIFY(offerUpdate(QStringLiteral("signed")));
   }
 };
 
