@@ -18,6 +18,7 @@
 #include "core/startup.h"
 #include "ui/controllerstate.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +27,7 @@ class FeedWatcher;
 class GlobalHotKey;
 class MainView;
 class PlaybackController;
+class TInformacjeForma;
 class TSpectrum;
 class Tray;
 class UpdateChecker;
@@ -123,11 +125,12 @@ private:
   Tray* m_tray = nullptr;
   GlobalHotKey* m_hotKey = nullptr;
   PlaybackController* m_odtwarzacz = nullptr;
-  MainView* m_widok = nullptr;              // the window's controls
-  FeedWatcher* m_rss = nullptr;             // made by FormCreate
-  UpdateChecker* m_aktualizacje = nullptr;  // made by FormCreate; owns AktualizacjeTimer
-  TSpectrum* m_widmo = nullptr;             // Widmo; owned, deleted at FormDestroy
-  bool m_created = false;                   // FormCreate has run to its end
+  MainView* m_widok = nullptr;                  // the window's controls
+  FeedWatcher* m_rss = nullptr;                 // made by FormCreate
+  UpdateChecker* m_aktualizacje = nullptr;      // made by FormCreate; owns AktualizacjeTimer
+  TSpectrum* m_widmo = nullptr;                 // Widmo; owned, deleted at FormDestroy
+  bool m_created = false;                       // FormCreate has run to its end
+  QPointer<TInformacjeForma> m_oknoInformacji;  // the about window while it is open
 };
 
 // Logs, once per name, that a step reached a part of the program that is
