@@ -3,6 +3,7 @@
 # feeding it generated sound, and a title changer using Icecast's admin API.
 #
 #   station.sh start | stop | status | title "<text>" | new-episode
+#              | offer-update [signed|unsigned|tampered|wrong-version|none]
 #
 # ETEROFON_STATION_PORT           port (default 18000)
 # ETEROFON_STATION_DIR            the station's files (default
@@ -300,6 +301,11 @@ case ${1:-} in
     live_pid icecast >/dev/null || die "no station runs in $dir"
     say "new episode, guid $("$here/webroot.sh" new-episode "$dir" "$port")"
     ;;
+  offer-update)
+    live_pid icecast >/dev/null || die "no station runs in $dir"
+    [[ $# -le 2 ]] || die "usage: station.sh offer-update [signed|unsigned|tampered|wrong-version|none]"
+    say "update offered: $("$here/webroot.sh" offer-update "$dir" "$port" "${2:-signed}")"
+    ;;
   _changer)
     dir=$2
     changer
@@ -308,5 +314,5 @@ case ${1:-} in
     dir=$2
     encoder
     ;;
-  *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode" ;;
+  *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode|offer-update [kind]" ;;
 esac

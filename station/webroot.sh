@@ -3,7 +3,17 @@
 #
 #   webroot.sh all <station dir> <port>       every file, a fresh schedule
 #   webroot.sh new-episode <station dir> <port>  the feed with a new item guid
+#   webroot.sh offer-update <station dir> <port> [KIND]
+#                                           the service offers the next version
+#                                           with an installer of KIND: signed
+#                                           (default), unsigned, tampered or
+#                                           wrong-version (signed for the
+#                                           running version: a rollback);
+#                                           none withdraws the offer
 #   webroot.sh version                      the project version it publishes
+#
+# offer-update packs the built program of ETEROFON_BUILD_DIR (default:
+# build/ of the tree) and signs it with the key pair that build made.
 #
 # Files land in <station dir>/www (Icecast's web root) and
 # <station dir>/mime.types (the content types Icecast gives them). Every file
@@ -187,8 +197,47 @@ render_all() {
   render_feed >/dev/null
 }
 
+# The service offers the next version (the last number plus one) with an
+# installer of the given kind, made from the build.
+offer_update() {
+  local kind=$1 version newer installer build made size
+  build=$(realpath -m -- "${ETEROFON_BUILD_DIR:-$here/../build}")
+  version=$(project_version)
+  newer=${version%.*}.$((${version##*.} + 1))
+  installer=eterofon-$newer-instalator.bin
+  made=$dir/oferta.bin
+  if [[ $kind == none ]]; then
+    render "$templates/serwis.xml.in" "$www/serwis/$version/xml" \
+      "BASE=$base" "VERSION=$version" "INSTALLER=eterofon-$version-instalator.bin"
+    echo "none"
+    return
+  fi
+  local key=$build/installer-key/installer-secret.key
+  [[ -f $key ]] || die "no installer key in $build (build the program first)"
+  case $kind in
+    signed | unsigned | tampered)
+      "$here/../tools/installer/make-installer.sh" "$build/bin" "$newer" "$key" "$made" ;;
+    wrong-version)
+      "$here/../tools/installer/make-installer.sh" "$build/bin" "$newer" "$key" "$made" "$version" ;;
+    *) die "unknown installer kind '$kind'" ;;
+  esac
+  size=$(stat -c %s "$made")
+  case $kind in
+    # The trailer: tag (8), version, its length (1), signature (64).
+    unsigned) truncate -s $((size - 8 - ${#newer} - 1 - 64)) "$made" ;;
+    tampered) printf 'X' | dd of="$made" bs=1 seek=$((size / 2)) conv=notrunc status=none ;;
+  esac
+  mkdir -p "$www/pobierz"
+  chmod 644 "$made"
+  mv -f "$made" "$www/pobierz/$installer"
+  render "$templates/serwis.xml.in" "$www/serwis/$version/xml" \
+    "BASE=$base" "VERSION=$newer" "INSTALLER=$installer"
+  echo "$newer ($kind)"
+}
+
 [[ ${1:-} == version ]] && { project_version; exit 0; }
-[[ $# -eq 3 ]] || die "usage: webroot.sh all|new-episode <station dir> <port> | version"
+[[ $# -eq 3 || ( $# -eq 4 && ${1:-} == offer-update ) ]] ||
+  die "usage: webroot.sh all|new-episode|offer-update <station dir> <port> [kind] | version"
 command=$1 dir=$2 port=$3
 www=$dir/www
 base=http://127.0.0.1:$port
@@ -201,5 +250,6 @@ case $command in
     next_episode
     render_feed
     ;;
+  offer-update) offer_update "${4:-signed}" ;;
   *) die "unknown command '$command'" ;;
 esac

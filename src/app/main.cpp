@@ -15,10 +15,13 @@
 
 namespace {
 
+// Only from the per-user folder: without one, a bare file name would name a
+// file in whatever folder the program was started from.
 void usunPozostalyInstalator() {
+  const QString katalog = KatalogTymczasowy();
   const QString plik = Stale().PlikInstalatora;
-  if (!plik.isEmpty())
-    QFile::remove(KatalogTymczasowy() + plik);
+  if (!katalog.isEmpty() && !plik.isEmpty())
+    QFile::remove(katalog + plik);
 }
 
 }  // namespace

@@ -50,6 +50,13 @@ inline constexpr IntSetting IloscUruchomien{"IloscUruchomien", 0};
 inline constexpr TextSetting RamowkaHarmonogram{"RamowkaHarmonogram", ""};
 inline constexpr IntSetting AktualizacjaRss{"AktualizacjaRSS", 1};
 inline constexpr IntSetting CzasAktualizacjiRss{"CzasAktualizacjiRSS", 300000};  // ms
+// Its default is the constant AdresRss, known only at run time.
+inline constexpr TextSetting UrlRss{"UrlRss", ""};
+inline constexpr IntSetting RssGuid{"RssGuid", 0};
+inline constexpr IntSetting DzwiekRss{"DzwiekRss", 1};
+// Its default is SciezkaDzwieku(1), known only at run time.
+inline constexpr TextSetting DzwiekRssPlik{"DzwiekRssPlik", ""};
+inline constexpr IntSetting SprawdzajAktualizacje{"SprawdzajAktualizacje", 1};
 inline constexpr IntSetting PowiadomieniaNaZywo{"PowiadomieniaNaZywo", 1};
 inline constexpr IntSetting CzasPowiadomienNaZywo{"CzasPowiadomienNaZywo", 120000};  // ms
 

@@ -86,10 +86,10 @@ void TRegulatorForma::wireSubsystems() {
   connect(m_tray, &Tray::aboutRequested, this, &TRegulatorForma::openAboutWindow);
 
   // The schedule: its window from m_tray's scheduleRequested, its timers.
-  // The feeds: m_rssTimer's check, their window.
+  // The feeds and the updates (createFeeds): m_rssTimer's check, their
+  // windows.
   connect(&m_rssTimer, &QTimer::timeout, this, &TRegulatorForma::RssTimerTimer);
   // The settings window: m_tray's settingsRequested.
-  // The updates.
 }
 
 bool TRegulatorForma::FormCreate(const QStringList& arguments) {
@@ -114,6 +114,7 @@ bool TRegulatorForma::FormCreate(const QStringList& arguments) {
   const QString cmdSwitch = commandLineSwitch(arguments);
   handleSwitch(cmdSwitch);
   countLaunch(settingsKey());
+  createFeeds();
   m_rssTimer.setInterval(m_startup.czasAktualizacjiRss);
   // A timer of 0 ms or less would run all the time; such a value means off.
   if (m_startup.aktualizacjaRss == 1 && m_startup.czasAktualizacjiRss > 0)

@@ -11,7 +11,8 @@
 //                     skin, the spectrum's timer
 //   mainPlayback.cpp  the player: PrzelaczOdtwarzanie, the listening time,
 //                     the volume and the spectrum
-//   mainFeeds.cpp     the podcast feed timer
+//   mainFeeds.cpp     the podcast feed watcher and the update check, with
+//                     their windows
 // Everything here runs on the main thread.
 
 #include "core/startup.h"
@@ -22,12 +23,15 @@
 #include <QTimer>
 #include <QWidget>
 
+class FeedWatcher;
 class GlobalHotKey;
 class MainView;
 class PlaybackController;
 class TInformacjeForma;
 class TSpectrum;
 class Tray;
+class UpdateChecker;
+struct UpdateOffer;
 
 class TRegulatorForma : public QWidget {
   Q_OBJECT
@@ -57,6 +61,7 @@ public:
   Tray* tray() const { return m_tray; }
   // Created by FormCreate.
   PlaybackController* player() const { return m_player; }
+  UpdateChecker* updates() const { return m_updates; }
 
 protected:
   // FormCloseQuery: hides unless Zamykanie is set; then saves and quits.
@@ -101,7 +106,10 @@ private:
   void releaseSound();
 
   // mainFeeds.cpp
+  void createFeeds();
   void RssTimerTimer();
+  void playNoticeSound(const QString& path);
+  void PokazAktualizacje(const UpdateOffer& oferta);
 
   ControllerState m_state;
   StartupSettings m_startup;  // the settings read at start-up
@@ -117,6 +125,8 @@ private:
   GlobalHotKey* m_hotKey = nullptr;
   PlaybackController* m_player = nullptr;
   MainView* m_view = nullptr;                // the window's controls
+  FeedWatcher* m_feeds = nullptr;            // made by FormCreate
+  UpdateChecker* m_updates = nullptr;        // made by FormCreate; owns AktualizacjeTimer
   TSpectrum* m_spectrum = nullptr;           // Widmo; owned, deleted at FormDestroy
   bool m_created = false;                    // FormCreate has run to its end
   QPointer<TInformacjeForma> m_aboutWindow;  // the about window while it is open

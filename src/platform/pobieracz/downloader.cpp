@@ -67,7 +67,11 @@ void Downloader::start(const QUrl& url) {
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setTransferTimeout(m_idleTimeoutMs);
+  if (m_requireLength)
+    request.setRawHeader("Accept-Encoding", "identity");
   m_reply = manager()->get(request);
+  if (m_requireLength)
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::checkDeclaredLength);
   connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
   connect(m_reply, &QNetworkReply::finished, this, &Downloader::onFinished);
   connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::progress);
@@ -78,8 +82,15 @@ void Downloader::onReadyRead() {
     return;
   const QByteArray chunk = m_reply->readAll();
   if (m_file) {
-    if (m_file->write(chunk) != chunk.size())
+    if (m_maxFileBytes > 0 && m_file->pos() + chunk.size() > m_maxFileBytes)
+      m_tooBig = QStringLiteral("answer larger than %1 bytes").arg(m_maxFileBytes);
+    else if (m_file->write(chunk) != chunk.size())
       m_tooBig = m_file->errorString();
+  } else if (m_text.size() + chunk.size() > m_maxTextBytes && m_keepTextPrefix) {
+    m_text += chunk.first(m_maxTextBytes - m_text.size());
+    m_reply->disconnect(this);
+    m_reply->abort();
+    return finishText();
   } else if (m_text.size() + chunk.size() > m_maxTextBytes) {
     m_tooBig = QStringLiteral("answer larger than %1 bytes").arg(m_maxTextBytes);
   } else {
@@ -87,6 +98,28 @@ void Downloader::onReadyRead() {
   }
   if (!m_tooBig.isEmpty())
     m_reply->abort();
+}
+
+// Refuses, before the body comes, an answer the file request cannot accept.
+void Downloader::checkDeclaredLength() {
+  const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (m_reported || !status.isValid() || (status.toInt() >= 300 && status.toInt() < 400))
+    return;  // no answer yet, or a redirect that is followed
+  const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+  QString reason;
+  if (!declared.isValid())
+    reason = QStringLiteral("no declared length");
+  else if (declared.toLongLong() < 0 || (m_maxFileBytes > 0 && declared.toLongLong() > m_maxFileBytes))
+    reason =
+        QStringLiteral("declared length %1 above %2 bytes").arg(declared.toLongLong()).arg(m_maxFileBytes);
+  else if (m_reply->hasRawHeader("Content-Encoding") &&
+           m_reply->rawHeader("Content-Encoding").trimmed().toLower() != "identity")
+    reason = QStringLiteral("compressed answer");
+  if (reason.isEmpty())
+    return;
+  m_reply->disconnect(this);
+  m_reply->abort();
+  fail(reason);
 }
 
 void Downloader::onFinished() {
@@ -116,6 +149,10 @@ void Downloader::finishText() {
 void Downloader::finishFile() {
   if (httpErrorStatus())
     return fail(m_reply->errorString());
+  if (m_requireLength)
+    checkDeclaredLength();
+  if (m_reported)
+    return;
   // A compressed answer declares its compressed length; Qt itself reports a
   // connection closed early.
   const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);

@@ -14,11 +14,17 @@
 //
 // Text mode: the body is handed over as bytes, whatever the HTTP status (an
 // error page is a body like any other: callers look for what they need in
-// it). A body of no bytes, or one larger than `maxTextBytes`, is a failure.
+// it). A body of no bytes is a failure; so is one larger than `maxTextBytes`,
+// unless setKeepTextPrefix(true) asked for its first `maxTextBytes` instead.
 //
 // File mode: the body goes to a temporary file beside the target, renamed
 // onto the target only when everything declared arrived and the status is
 // not an HTTP error (400 and above); otherwise the target stays as it was.
+// An answer larger than `maxFileBytes` (when set) is a failure too.
+// With setRequireLength(true) the server must declare the body's length, no
+// larger than `maxFileBytes` (when set), and send it uncompressed (identity
+// encoding is asked for); an answer without a length, with a larger one or
+// compressed is a failure, refused before its body comes.
 
 #include <QByteArray>
 #include <QObject>
@@ -39,6 +45,10 @@ public:
 
   void setMaxTextBytes(qint64 bytes) { m_maxTextBytes = bytes; }
   void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
+  void setKeepTextPrefix(bool keep) { m_keepTextPrefix = keep; }
+  // 0: no limit.
+  void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
+  void setRequireLength(bool require) { m_requireLength = require; }
 
   void getText(const QUrl& url);
   void getFile(const QUrl& url, const QString& fileName);
@@ -58,10 +68,14 @@ private:
   void fail(const QString& reason);
   void succeed();
   bool httpErrorStatus() const;
+  void checkDeclaredLength();
 
   QString m_agent;
   qint64 m_maxTextBytes = defaultMaxTextBytes;
+  qint64 m_maxFileBytes = 0;
   int m_idleTimeoutMs = defaultIdleTimeoutMs;
+  bool m_keepTextPrefix = false;
+  bool m_requireLength = false;
   QNetworkReply* m_reply = nullptr;
   QByteArray m_text;
   QSaveFile* m_file = nullptr;  // null in text mode

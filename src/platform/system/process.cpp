@@ -12,3 +12,11 @@ QString runAndWait(const QString& program, const QString& arguments) {
   process.waitForFinished(-1);
   return {};
 }
+
+bool startDetached(const QString& program, const QStringList& arguments, const QStringList& environment) {
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setEnvironment(QProcess::systemEnvironment() + environment);
+  return process.startDetached();
+}

@@ -2,8 +2,14 @@
 // Runs another program and waits for it.
 
 #include <QString>
+#include <QStringList>
 
 // Starts `program` with the arguments of `arguments` (split as a shell would:
 // quotes group words) and blocks until it ends. Returns the empty text when
 // it ran, else a Polish message saying why it could not be started.
 QString runAndWait(const QString& program, const QString& arguments);
+
+// Starts `program` with `arguments` as they are (no shell) and does not wait
+// for it; `environment` ("NAME=value") is added to ours. False when it could
+// not be started.
+bool startDetached(const QString& program, const QStringList& arguments, const QStringList& environment = {});

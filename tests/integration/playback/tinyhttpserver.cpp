@@ -53,7 +53,8 @@ void TinyHttpServer::answer(QTcpSocket* socket, const Request& request) {
   const qint64 length = route.declaredLength >= 0 ? route.declaredLength : route.body.size();
   QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\n";
   head += "Content-Type: " + route.contentType + "\r\n";
-  head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+  if (!route.withoutLength)
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
   head += "Connection: close\r\n" + route.extraHeaders + "\r\n";
   QTimer::singleShot(route.delayMs, socket,
                      [socket = QPointer<QTcpSocket>(socket), answer = head + route.body] {

@@ -19,6 +19,7 @@ public:
     QByteArray contentType = "text/plain";
     QByteArray extraHeaders;     // whole lines, each ending in "\r\n"
     qint64 declaredLength = -1;  // -1: the body's length
+    bool withoutLength = false;  // no Content-Length line; the end of the body closes
     bool silent = false;         // accept, read the request, never answer
     int delayMs = 0;             // answer this long after the request
   };
