@@ -17,8 +17,9 @@ namespace {
 
 void usunPozostalyInstalator() {
   const QString plik = Stale().PlikInstalatora;
-  if (!plik.isEmpty())
-    QFile::remove(KatalogTymczasowy() + plik);
+  const QString katalog = KatalogTymczasowy();
+  if (!plik.isEmpty() && !katalog.isEmpty())
+    QFile::remove(katalog + plik);
 }
 
 }  // namespace
