@@ -3,6 +3,7 @@
 # feeding it generated sound, and a title changer using Icecast's admin API.
 #
 #   station.sh start | stop | status | title "<text>" | new-episode
+#   station.sh schedule normal | live SECONDS | now | version TEXT | broken
 #
 # ETEROFON_STATION_PORT           port (default 18000)
 # ETEROFON_STATION_DIR            the station's files (default
@@ -295,6 +296,12 @@ case ${1:-} in
     live_pid icecast >/dev/null || die "no station runs in $dir"
     say "new episode, guid $("$here/webroot.sh" new-episode "$dir" "$port")"
     ;;
+  schedule)
+    [[ $# -ge 2 ]] || die "usage: station.sh schedule normal|live SECONDS|now|version TEXT|broken"
+    live_pid icecast >/dev/null || die "no station runs in $dir"
+    "$here/webroot.sh" schedule "$dir" "$port" "${@:2}"
+    say "schedule: ${*:2}"
+    ;;
   _changer)
     dir=$2
     changer
@@ -303,5 +310,5 @@ case ${1:-} in
     dir=$2
     encoder
     ;;
-  *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode" ;;
+  *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode|schedule ..." ;;
 esac
