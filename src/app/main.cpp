@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     return 1;
   // A real exit asked for while start-up ran (for example during the about
   // window) has already saved; the loop would never end.
-  if (forma.Zamykanie)
+  if (forma.stan().Zamykanie)
     return 0;
   return app.exec();
 }

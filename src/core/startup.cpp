@@ -1,35 +1,30 @@
 #include "core/startup.h"
 
 #include "core/rejestr.h"
+#include "core/settings.h"
 
 #include <QRegularExpression>
 
 UstawieniaStartowe CzytajUstawieniaStartowe(const QString& klucz) {
-  const UstawieniaStartowe d;
+  using namespace settings;
   UstawieniaStartowe u;
-  auto liczba = [&](const char* nazwa, int domyslna) {
-    return CzytajLiczbe(klucz, QLatin1String(nazwa), domyslna);
-  };
-  auto tekst = [&](const char* nazwa, const QString& domyslny) {
-    return CzytajTekst(klucz, QLatin1String(nazwa), domyslny);
-  };
-  u.pozycjaOknaGlownego = tekst("PozycjaOknaGlownego", d.pozycjaOknaGlownego);
-  u.zapamietujPozycje = liczba("ZapamietujPozycje", d.zapamietujPozycje);
-  u.czasSluchania = liczba("CzasSluchania", d.czasSluchania);
-  u.naWierzchu = liczba("NaWierzchu", d.naWierzchu);
-  u.zapisujStatusy = liczba("ZapisujStatusy", d.zapisujStatusy);
-  u.statusyPlik = tekst("StatusyPlik", d.statusyPlik);
-  u.ramowkaHarmonogram = tekst("RamowkaHarmonogram", d.ramowkaHarmonogram);
-  u.czasWyswietlaniaPodpowiedzi = liczba("CzasWyswietlaniaPodpowiedzi", d.czasWyswietlaniaPodpowiedzi);
-  u.odtwarzajPrzyUruchamianiu = liczba("OdtwarzajPrzyUruchamianiu", d.odtwarzajPrzyUruchamianiu);
-  u.czasDoRozpoczecia = liczba("CzasDoRozpoczecia", d.czasDoRozpoczecia);
-  u.aktualizacjaRss = liczba("AktualizacjaRSS", d.aktualizacjaRss);
-  u.czasAktualizacjiRss = liczba("CzasAktualizacjiRSS", d.czasAktualizacjiRss);
-  u.powiadomieniaNaZywo = liczba("PowiadomieniaNaZywo", d.powiadomieniaNaZywo);
-  u.czasPowiadomienNaZywo = liczba("CzasPowiadomienNaZywo", d.czasPowiadomienNaZywo);
-  u.skora = tekst("Skora", d.skora);
-  u.skoraOdcien = liczba("SkoraOdcien", d.skoraOdcien);
-  u.skoraNasycenie = liczba("SkoraNasycenie", d.skoraNasycenie);
+  u.pozycjaOknaGlownego = read(klucz, PozycjaOknaGlownego);
+  u.zapamietujPozycje = read(klucz, ZapamietujPozycje);
+  u.czasSluchania = read(klucz, CzasSluchania);
+  u.naWierzchu = read(klucz, NaWierzchu);
+  u.zapisujStatusy = read(klucz, ZapisujStatusy);
+  u.statusyPlik = read(klucz, StatusyPlik);
+  u.ramowkaHarmonogram = read(klucz, RamowkaHarmonogram);
+  u.czasWyswietlaniaPodpowiedzi = read(klucz, CzasWyswietlaniaPodpowiedzi);
+  u.odtwarzajPrzyUruchamianiu = read(klucz, OdtwarzajPrzyUruchamianiu);
+  u.czasDoRozpoczecia = read(klucz, CzasDoRozpoczecia);
+  u.aktualizacjaRss = read(klucz, AktualizacjaRss);
+  u.czasAktualizacjiRss = read(klucz, CzasAktualizacjiRss);
+  u.powiadomieniaNaZywo = read(klucz, PowiadomieniaNaZywo);
+  u.czasPowiadomienNaZywo = read(klucz, CzasPowiadomienNaZywo);
+  u.skora = read(klucz, Skora);
+  u.skoraOdcien = read(klucz, SkoraOdcien);
+  u.skoraNasycenie = read(klucz, SkoraNasycenie);
   return u;
 }
 
@@ -76,9 +71,10 @@ int SekundyZMilisekund(int milisekundy) {
 }
 
 int PodniesLicznikUruchomien(const QString& klucz) {
-  const QString nazwa = QStringLiteral("IloscUruchomien");
+  const QString nazwa = QLatin1String(settings::IloscUruchomien.name);
   // A 32-bit counter wraps around, as the stored number does.
-  const int licznik = static_cast<int>(static_cast<unsigned>(CzytajLiczbe(klucz, nazwa, 0)) + 1u);
+  const int licznik =
+      static_cast<int>(static_cast<unsigned>(settings::read(klucz, settings::IloscUruchomien)) + 1u);
   ZapiszLiczbe(klucz, nazwa, licznik);
   return licznik;
 }

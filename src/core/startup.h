@@ -11,23 +11,24 @@
 #include <QString>
 #include <QStringList>
 
-// Every setting that start-up reads, each with its default.
+// Every setting that start-up reads; names and defaults are in
+// core/settings.h.
 struct UstawieniaStartowe {
-  QString pozycjaOknaGlownego;             // PozycjaOknaGlownego, ""
-  int zapamietujPozycje = 0;               // ZapamietujPozycje, 0
-  int czasSluchania = 0;                   // CzasSluchania, 0 (seconds)
-  int naWierzchu = 0;                      // NaWierzchu, 0
-  int zapisujStatusy = 0;                  // ZapisujStatusy, 0
-  QString statusyPlik;                     // StatusyPlik, ""
-  QString ramowkaHarmonogram;              // RamowkaHarmonogram, ""
-  int czasWyswietlaniaPodpowiedzi = 3000;  // ms
+  QString pozycjaOknaGlownego;
+  int zapamietujPozycje = 0;
+  int czasSluchania = 0;  // seconds
+  int naWierzchu = 0;
+  int zapisujStatusy = 0;
+  QString statusyPlik;
+  QString ramowkaHarmonogram;
+  int czasWyswietlaniaPodpowiedzi = 0;  // ms
   int odtwarzajPrzyUruchamianiu = 0;
-  int czasDoRozpoczecia = 2000;      // ms
-  int aktualizacjaRss = 1;           // AktualizacjaRSS
-  int czasAktualizacjiRss = 300000;  // CzasAktualizacjiRSS, ms
-  int powiadomieniaNaZywo = 1;
-  int czasPowiadomienNaZywo = 120000;  // ms
-  QString skora;                       // Skora, ""
+  int czasDoRozpoczecia = 0;    // ms
+  int aktualizacjaRss = 0;      // AktualizacjaRSS
+  int czasAktualizacjiRss = 0;  // CzasAktualizacjiRSS, ms
+  int powiadomieniaNaZywo = 0;
+  int czasPowiadomienNaZywo = 0;  // ms
+  QString skora;
   int skoraOdcien = 0;
   int skoraNasycenie = 0;
 };

@@ -5,13 +5,16 @@
 #include "playback/playbackcontroller.h"
 
 #include "core/metody.h"
-#include "core/rejestr.h"
+#include "core/settings.h"
 #include "platform/pobieracz/downloader.h"
 #include "playback/connectionworker.h"
 #include "playback/streamtext.h"
 #include "playback/titlereader.h"
 
 #include <QUrl>
+
+PlaybackController::PlaybackController(PlaybackTexts texts, QObject* parent)
+    : PlaybackController(std::make_shared<audio::Engine>(), std::move(texts), parent) {}
 
 PlaybackController::PlaybackController(std::shared_ptr<audio::Engine> engine, PlaybackTexts texts,
                                        QObject* parent)
@@ -29,12 +32,20 @@ PlaybackController::~PlaybackController() {
   Zakoncz();
 }
 
-int PlaybackController::setting(const char* nazwa, int domyslna) const {
-  return CzytajLiczbe(m_teksty.kluczUstawien, QString::fromLatin1(nazwa), domyslna);
+bool PlaybackController::dymkiInformacyjne() const {
+  return settings::read(m_teksty.kluczUstawien, settings::PokazujDymki) == 1;
 }
 
-bool PlaybackController::dymkiInformacyjne() const {
-  return setting("PokazujDymki", 1) == 1;
+std::optional<float> PlaybackController::volume() const {
+  return m_engine->volume(m_kanalStrumienia);
+}
+
+bool PlaybackController::spectrum(std::array<float, 512>& fft) const {
+  return m_engine->fft(m_kanalStrumienia, fft);
+}
+
+std::uint32_t PlaybackController::engineVersion() {
+  return audio::Engine::version();
 }
 
 QString PlaybackController::failureText(int kod) {
@@ -54,7 +65,7 @@ bool PlaybackController::InicjujDzwiek() {
 // The engine gives up on a silent server as the buffering wait does.
 audio::NetConfig PlaybackController::netConfig() const {
   audio::NetConfig config;
-  config.bufferMs = setting("BuforOdczytu", 5000);
+  config.bufferMs = settings::read(m_teksty.kluczUstawien, settings::BuforOdczytu);
   config.userAgent = m_teksty.agentSieciowy;
   config.timeoutMs = m_czasy.noDataMs;
   return config;
@@ -77,7 +88,7 @@ void PlaybackController::PrzelaczOdtwarzanie() {
     return;
   }
   UruchomPolaczenie(
-      CzytajTekst(m_teksty.kluczUstawien, QStringLiteral("UrlStrumien"), m_teksty.adresListyOdtwarzania));
+      settings::read(m_teksty.kluczUstawien, settings::UrlStrumien, m_teksty.adresListyOdtwarzania));
 }
 
 void PlaybackController::zatrzymaj() {
@@ -185,7 +196,8 @@ void PlaybackController::streamReady(int polaczenie, audio::StreamHandle kanal,
   m_kanalStrumienia = kanal;
   m_engine->setMetadataCallback(kanal, [tytul] { tytul->OdczytajTytul(); });
   // The volume is set before the first sound, so nothing plays louder than asked.
-  m_engine->setVolume(kanal, static_cast<float>(setting("PoziomGlosnosci", 50)) / 100.0f);
+  m_engine->setVolume(
+      kanal, static_cast<float>(settings::read(m_teksty.kluczUstawien, settings::PoziomGlosnosci)) / 100.0f);
   if (!m_engine->play(kanal))
     return streamFailed(polaczenie, kanal, static_cast<int>(m_engine->lastError()));
   m_ponowienie = 0;
@@ -196,6 +208,12 @@ void PlaybackController::streamReady(int polaczenie, audio::StreamHandle kanal,
   m_straznik.start(m_czasy.watchdogMs);
 }
 
+void PlaybackController::showNotConnected(const QString& balloonText) {
+  Q_EMIT scrollingText(m_teksty.napisDomyslny);
+  Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
+  Q_EMIT balloon(balloonText, true);
+}
+
 void PlaybackController::attemptOver() {
   m_watekPolaczenia = false;
 }
@@ -203,9 +221,7 @@ void PlaybackController::attemptOver() {
 void PlaybackController::WmStrumien(int kod, qint64 liczba, const QByteArray& tekst) {
   switch (kod) {
   case StrumienBlad:
-    Q_EMIT scrollingText(m_teksty.napisDomyslny);
-    Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
-    Q_EMIT balloon(failureText(static_cast<int>(liczba)), true);
+    showNotConnected(failureText(static_cast<int>(liczba)));
     m_engine->release();
     m_odtwarzanie = false;
     m_straznik.stop();
@@ -274,11 +290,8 @@ void PlaybackController::SluchanieTimerTimer() {
 
 void PlaybackController::RegulatorTrackBarChange(int pozycja) {
   m_engine->setVolume(m_kanalStrumienia, static_cast<float>(pozycja) / 100.0f);
-  try {
-    ZapiszLiczbe(m_teksty.kluczUstawien, QStringLiteral("PoziomGlosnosci"), pozycja);
-  } catch (const std::exception&) {
-    // The volume applies to this stream; only its memory for the next one is lost.
-  }
+  // A refused write costs only the volume's memory for the next stream.
+  settings::write(m_teksty.kluczUstawien, settings::PoziomGlosnosci, pozycja);
 }
 
 void PlaybackController::Zakoncz() {

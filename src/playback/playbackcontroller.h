@@ -22,9 +22,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Downloader;
 class TitleReader;
@@ -61,6 +64,8 @@ enum KodStrumienia : int {
 class PlaybackController : public QObject {
   Q_OBJECT
 public:
+  // With an audio engine of its own.
+  explicit PlaybackController(PlaybackTexts texts, QObject* parent = nullptr);
   PlaybackController(std::shared_ptr<audio::Engine> engine, PlaybackTexts texts, QObject* parent = nullptr);
   ~PlaybackController() override;
 
@@ -98,6 +103,12 @@ public:
   int SekundySluchania() const { return m_sekundySluchania; }
   void setSekundySluchania(int sekundy) { m_sekundySluchania = sekundy; }
   audio::Engine& engine() { return *m_engine; }
+  // The playing stream's volume (0..1); nothing when no stream is open.
+  std::optional<float> volume() const;
+  // The playing stream's spectrum; false unless sound is being heard.
+  bool spectrum(std::array<float, 512>& fft) const;
+  // The audio engine's version, major and minor in the upper 16 bits.
+  static std::uint32_t engineVersion();
 
   // The text of the failure balloon for an engine error code.
   static QString failureText(int kod);
@@ -122,7 +133,7 @@ private:
   void startThread(const QString& lista, const QString& adres);
   void startWorker(std::function<void(class ConnectionWorker&)> body, const QString& adres);
   void sciezkaStatusu(const QByteArray& status);
-  void niepodlaczony(const QString& dymek);
+  void showNotConnected(const QString& balloonText);
   void zatrzymaj();
   void attemptOver();
   void checkStream();
@@ -130,7 +141,6 @@ private:
   void retry();
   bool dymkiInformacyjne() const;
   audio::NetConfig netConfig() const;
-  int setting(const char* nazwa, int domyslna) const;
 
   std::shared_ptr<audio::Engine> m_engine;
   PlaybackTexts m_teksty;

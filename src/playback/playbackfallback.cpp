@@ -36,10 +36,8 @@ void PlaybackController::AwaryjnyDone(Downloader* pobieracz, const QString& plik
 void PlaybackController::AwaryjnyError(Downloader*) {
   if (m_zakonczony)
     return;
-  Q_EMIT scrollingText(m_teksty.napisDomyslny);
-  Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
-  Q_EMIT balloon(QStringLiteral("Wygląda na to, że Zefirada ma chwilowe problemy i nie można otworzyć "
-                                "strumienia w trybie awaryjnym.\rSpróbuj ponownie za kilka minut"),
-                 true);
+  showNotConnected(
+      QStringLiteral("Wygląda na to, że Zefirada ma chwilowe problemy i nie można otworzyć "
+                     "strumienia w trybie awaryjnym.\rSpróbuj ponownie za kilka minut"));
   attemptOver();
 }

@@ -3,5 +3,5 @@
 #include "ui/mainUnit.h"
 
 void TRegulatorForma::RssTimerTimer() {
-  NieZbudowane("RssTimerTimer");
+  notBuiltYet("RssTimerTimer");
 }

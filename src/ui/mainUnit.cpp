@@ -1,13 +1,17 @@
-// Start-up, closing and shut-down of the controller.
+// Start-up, closing and shut-down of the controller, and the wiring of its
+// subsystems.
 
 #include "ui/mainUnit.h"
 
 #include "core/metody.h"
 #include "core/parametry.h"
 #include "core/rejestr.h"
-#include "platform/audio/engine.h"
+#include "core/settings.h"
 #include "platform/hotkey/GlobalHotKey.h"
 #include "platform/taskbar/TaskbarEntry.h"
+#include "playback/playbackcontroller.h"
+#include "playback/spectrum.h"
+#include "ui/tray.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,130 +37,146 @@ QString klucz() {
 // The engine's version as reported, or as forced by
 // ETEROFON_TEST_AUDIO_VERSION (a number such as 0x02030000), which lets a
 // test show the wrong-version path; nothing else reads that variable.
-std::uint32_t wersjaSilnika() {
+std::uint32_t engineVersion() {
   bool ok = false;
-  const std::uint32_t wymuszona = qEnvironmentVariable("ETEROFON_TEST_AUDIO_VERSION").toUInt(&ok, 0);
-  return ok ? wymuszona : audio::Engine::version();
+  const std::uint32_t forced = qEnvironmentVariable("ETEROFON_TEST_AUDIO_VERSION").toUInt(&ok, 0);
+  return ok ? forced : PlaybackController::engineVersion();
 }
 
 }  // namespace
 
-void NieZbudowane(const char* krok) {
-  static QSet<QByteArray> zgloszone;
-  if (zgloszone.contains(krok))
+void notBuiltYet(const char* step) {
+  static QSet<QByteArray> reported;
+  if (reported.contains(step))
     return;
-  zgloszone.insert(krok);
-  std::fprintf(stderr, "eterofon: %s: not built yet\n", krok);
+  reported.insert(step);
+  std::fprintf(stderr, "eterofon: %s: not built yet\n", step);
 }
 
 TRegulatorForma::TRegulatorForma(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("Eterofon"));
   setFixedSize(kSzerokosc, kWysokosc);
-  StartTimer.setSingleShot(true);
-  connect(&StartTimer, &QTimer::timeout, this, &TRegulatorForma::StartTimerTimer);
-  connect(&RssTimer, &QTimer::timeout, this, &TRegulatorForma::RssTimerTimer);
-  m_goracyKlawisz = new GlobalHotKey(this);
-  // The hot key is the second way, beside the window and the tray, to
-  // start and stop playback.
-  connect(m_goracyKlawisz, &GlobalHotKey::activated, this, &TRegulatorForma::PrzelaczOdtwarzanie);
-  UtworzKontrolki();
+  m_startTimer.setSingleShot(true);
+  m_tray = new Tray(this);
+  m_hotKey = new GlobalHotKey(this);
+  createControls();
+  wireSubsystems();
 }
 
 TRegulatorForma::~TRegulatorForma() {
-  if (m_utworzona)
+  if (m_created)
     FormDestroy();
 }
 
+// The player is wired when it is made (createPlayer), as it needs the texts
+// start-up composes.
+void TRegulatorForma::wireSubsystems() {
+  connect(&m_startTimer, &QTimer::timeout, this, &TRegulatorForma::StartTimerTimer);
+  // The hot key is the second way, beside the window and the tray, to
+  // start and stop playback.
+  connect(m_hotKey, &GlobalHotKey::activated, this, &TRegulatorForma::PrzelaczOdtwarzanie);
+
+  connect(m_tray, &Tray::toggleRequested, this, &TRegulatorForma::PrzelaczOdtwarzanie);
+  connect(m_tray, &Tray::showHideRequested, this, &TRegulatorForma::RegulacjaMenuItemClick);
+  connect(m_tray, &Tray::copyRequested, this, &TRegulatorForma::KopiujMenuItemClick);
+  connect(m_tray, &Tray::quitRequested, this, &TRegulatorForma::ZakonczMenuItemClick);
+  connect(m_tray, &Tray::aboutRequested, this, &TRegulatorForma::openAboutWindow);
+
+  // The schedule: its window from m_tray's scheduleRequested, its timers.
+  // The feeds: m_rssTimer's check, their window.
+  connect(&m_rssTimer, &QTimer::timeout, this, &TRegulatorForma::RssTimerTimer);
+  // The settings window: m_tray's settingsRequested.
+  // The updates.
+}
+
 bool TRegulatorForma::FormCreate(const QStringList& argumenty) {
-  InstalujHakEscape();
-  Ustawienia = CzytajUstawieniaStartowe(klucz());
-  UmiescOkno();
-  SekundySluchania = Ustawienia.czasSluchania;
-  if (Ustawienia.naWierzchu == 1) {
-    ZawszeNaWierzchu = true;
-    ZastosujNaWierzchu();
-  }
-  ZapisStatusow = Ustawienia.zapisujStatusy == 1;
-  PlikStatusow = Ustawienia.statusyPlik;
+  installEscapeHook();
+  m_ustawienia = CzytajUstawieniaStartowe(klucz());
+  placeWindow();
+  if (m_ustawienia.naWierzchu == 1)
+    setOnTop(true);
+  m_stan.ZapisStatusow = m_ustawienia.zapisujStatusy == 1;
+  m_stan.PlikStatusow = m_ustawienia.statusyPlik;
   const QString wersja = WersjaPliku(QCoreApplication::applicationFilePath());
-  NapisDomyslny =
+  m_stan.NapisDomyslny =
       ZlozNapisDomyslny(QDate::currentDate(), Stale().NazwaProgramu, wersja, Stale().NapisSpecjalny);
-  PokazNapisPrzewijany(NapisDomyslny);
-  AgentSieciowy = ZlozAgentSieciowy(Stale().NazwaProgramu, wersja, Stale().AdresStronyProgramu);
-  Harmonogram = Ustawienia.ramowkaHarmonogram;
-  UchwytOknaGlownego = winId();
-  if (!SprawdzWersjeSilnika())
+  showScrollingText(m_stan.NapisDomyslny);
+  m_stan.AgentSieciowy = ZlozAgentSieciowy(Stale().NazwaProgramu, wersja, Stale().AdresStronyProgramu);
+  m_stan.Harmonogram = m_ustawienia.ramowkaHarmonogram;
+  m_stan.UchwytOknaGlownego = winId();
+  if (!engineVersionMatches())
     return false;
-  SekundyPodpowiedzi = SekundyZMilisekund(Ustawienia.czasWyswietlaniaPodpowiedzi);
-  ZarejestrujGoracyKlawisz();
+  m_tray->setSekundyPodpowiedzi(SekundyZMilisekund(m_ustawienia.czasWyswietlaniaPodpowiedzi));
+  registerHotKey();
   const QString przelacznik = PrzelacznikWiersza(argumenty);
-  ObsluzPrzelacznik(przelacznik);
-  PodniesLicznik();
-  RssTimer.setInterval(Ustawienia.czasAktualizacjiRss);
+  handleSwitch(przelacznik);
+  countStart();
+  m_rssTimer.setInterval(m_ustawienia.czasAktualizacjiRss);
   // A timer of 0 ms or less would run all the time; such a value means off.
-  if (Ustawienia.aktualizacjaRss == 1 && Ustawienia.czasAktualizacjiRss > 0)
-    RssTimer.start();
-  PrzypomnieniaNaZywo = Ustawienia.powiadomieniaNaZywo == 1;
-  CzasPrzypomnienia = SekundyZMilisekund(Ustawienia.czasPowiadomienNaZywo);
-  UtworzWidmo();
+  if (m_ustawienia.aktualizacjaRss == 1 && m_ustawienia.czasAktualizacjiRss > 0)
+    m_rssTimer.start();
+  m_stan.PrzypomnieniaNaZywo = m_ustawienia.powiadomieniaNaZywo == 1;
+  m_stan.CzasPrzypomnienia = SekundyZMilisekund(m_ustawienia.czasPowiadomienNaZywo);
+  createSpectrum();
   InicjujDzwiek();
-  m_utworzona = true;
+  m_created = true;
   if (przelacznik == QLatin1String("/a"))
-    OtworzOknoInformacji();
-  ZastosujSkore();
+    openAboutWindow();
+  applySkin();
   return true;
 }
 
-void TRegulatorForma::UmiescOkno() {
+void TRegulatorForma::placeWindow() {
   const QScreen* ekran = QGuiApplication::primaryScreen();
   const QRect obszar = ekran ? ekran->availableGeometry() : QRect(0, 0, 1024, 768);
-  move(PolozenieOkna(obszar, frameGeometry().size(), Ustawienia.zapamietujPozycje,
-                     Ustawienia.pozycjaOknaGlownego));
+  move(PolozenieOkna(obszar, frameGeometry().size(), m_ustawienia.zapamietujPozycje,
+                     m_ustawienia.pozycjaOknaGlownego));
 }
 
-bool TRegulatorForma::SprawdzWersjeSilnika() {
-  if (wersjaSilnika() >> 16 == kWersjaSilnika)
+bool TRegulatorForma::engineVersionMatches() {
+  if (engineVersion() >> 16 == kWersjaSilnika)
     return true;
   QMessageBox::critical(nullptr, Stale().NazwaProgramu + QStringLiteral(" — błąd krytyczny"),
                         QStringLiteral("Nieprawidłowa wersja biblioteki BASS.DLL"));
   return false;
 }
 
-void TRegulatorForma::ZarejestrujGoracyKlawisz() {
-  if (m_goracyKlawisz->registerKey() != GlobalHotKey::Result::Registered)
-    PokazDymek(QStringLiteral("Nie można zarezerwować gorącego klawisza (Ctrl+Alt+F12)"), IkonaDymka::Blad);
+void TRegulatorForma::registerHotKey() {
+  if (m_hotKey->registerKey() != GlobalHotKey::Result::Registered)
+    m_tray->showBalloon(QStringLiteral("Nie można zarezerwować gorącego klawisza (Ctrl+Alt+F12)"),
+                        zasobnik::BalloonIcon::Error);
 }
 
-void TRegulatorForma::ObsluzPrzelacznik(const QString& przelacznik) {
-  if (przelacznik != QLatin1String("/s") || Ustawienia.odtwarzajPrzyUruchamianiu != 1)
+void TRegulatorForma::handleSwitch(const QString& przelacznik) {
+  if (przelacznik != QLatin1String("/s") || m_ustawienia.odtwarzajPrzyUruchamianiu != 1)
     return;
-  StartTimer.setInterval(qMax(0, Ustawienia.czasDoRozpoczecia));
-  StartTimer.start();
+  m_startTimer.setInterval(qMax(0, m_ustawienia.czasDoRozpoczecia));
+  m_startTimer.start();
 }
 
-void TRegulatorForma::PodniesLicznik() {
+void TRegulatorForma::countStart() {
   // A store that refuses the write costs the count of this start, not the
   // rest of start-up.
   try {
     PodniesLicznikUruchomien(klucz());
   } catch (const SettingsWriteError& e) {
-    std::fprintf(stderr, "eterofon: IloscUruchomien not saved: %s\n", e.what());
+    std::fprintf(stderr, "eterofon: %s not saved: %s\n", settings::IloscUruchomien.name, e.what());
   }
 }
 
 void TRegulatorForma::StartTimerTimer() {
-  StartTimer.stop();
+  m_startTimer.stop();
   PrzelaczOdtwarzanie();
 }
 
 void TRegulatorForma::ZakonczMenuItemClick() {
-  Zamykanie = true;
-  ZamknijOknaModalne();
+  m_stan.Zamykanie = true;
+  closeModalWindows();
   close();
 }
 
-void TRegulatorForma::ZamknijOknaModalne() {
+void TRegulatorForma::closeModalWindows() {
   // A modal window open during start-up (the version message, the about
   // window of "/a") runs a loop of its own that quitting does not end.
   const QWidgetList okna = QApplication::topLevelWidgets();
@@ -168,13 +188,13 @@ void TRegulatorForma::ZamknijOknaModalne() {
 }
 
 void TRegulatorForma::closeEvent(QCloseEvent* event) {
-  if (!Zamykanie) {
+  if (!m_stan.Zamykanie) {
     event->ignore();
-    SchowajOkno();
+    hideWindow();
     return;
   }
-  if (m_utworzona)
-    ZapiszPrzyZamykaniu();
+  if (m_created)
+    saveOnExit();
   event->accept();
   QCoreApplication::quit();
 }
@@ -184,25 +204,22 @@ void TRegulatorForma::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-void TRegulatorForma::ZapiszPrzyZamykaniu() {
-  // The listening time may fail to save; the position is still tried and the
-  // program still ends.
-  try {
-    ZapiszLiczbe(klucz(), QStringLiteral("CzasSluchania"), SekundySluchania);
-  } catch (const SettingsWriteError& e) {
-    std::fprintf(stderr, "eterofon: CzasSluchania not saved: %s\n", e.what());
-  }
-  ZapiszTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), TekstPozycji(pos()));
+// The listening time may fail to save; the position is still tried and the
+// program still ends.
+void TRegulatorForma::saveOnExit() {
+  settings::write(klucz(), settings::CzasSluchania, m_odtwarzacz->SekundySluchania());
+  settings::write(klucz(), settings::PozycjaOknaGlownego, TekstPozycji(pos()));
 }
 
 void TRegulatorForma::FormDestroy() {
-  m_utworzona = false;
-  try {
-    ZapiszLiczbe(klucz(), QStringLiteral("NaWierzchu"), ZawszeNaWierzchu ? 1 : 0);
-  } catch (const SettingsWriteError& e) {
-    std::fprintf(stderr, "eterofon: NaWierzchu not saved: %s\n", e.what());
-  }
-  ZwolnijDzwiek();
-  m_goracyKlawisz->unregisterKey();
-  ZwolnijWidmo();
+  m_created = false;
+  settings::write(klucz(), settings::NaWierzchu, m_stan.ZawszeNaWierzchu ? 1 : 0);
+  releaseSound();
+  m_hotKey->unregisterKey();
+  delete m_widmo;
+  m_widmo = nullptr;
+}
+
+void TRegulatorForma::openAboutWindow() {
+  notBuiltYet("about window");
 }

@@ -3,7 +3,9 @@
 
 #include "core/parametry.h"
 #include "core/rejestr.h"
+#include "playback/playbackcontroller.h"
 #include "ui/mainUnit.h"
+#include "ui/tray.h"
 #include "ui/widgets/mainview.h"
 
 #include <QApplication>
@@ -44,28 +46,28 @@ private Q_SLOTS:
     ZapiszLiczbe(klucz(), QStringLiteral("CzasDoRozpoczecia"), opoznienie);
     TRegulatorForma forma;
     QVERIFY(forma.FormCreate(argumenty));
-    QCOMPARE(forma.StartTimer.isActive(), uzbrojony);
+    QCOMPARE(forma.startTimer().isActive(), uzbrojony);
     if (uzbrojony) {
-      QCOMPARE(forma.StartTimer.interval(), opoznienie);
-      QVERIFY(forma.StartTimer.isSingleShot());
+      QCOMPARE(forma.startTimer().interval(), opoznienie);
+      QVERIFY(forma.startTimer().isSingleShot());
     }
   }
 
   void defaultsOfFreshUser() {
     TRegulatorForma forma;
     QVERIFY(forma.FormCreate({QStringLiteral("eterofon")}));
-    QVERIFY(forma.OknoUkryte);
+    QVERIFY(forma.stan().OknoUkryte);
     QVERIFY(!forma.isVisible());
-    QVERIFY(!forma.Zamykanie);
-    QVERIFY(!forma.ZawszeNaWierzchu);
-    QCOMPARE(forma.SekundySluchania, 0);
-    QCOMPARE(forma.SekundyPodpowiedzi, 3);
-    QVERIFY(forma.PrzypomnieniaNaZywo);
-    QCOMPARE(forma.CzasPrzypomnienia, 120);
-    QVERIFY(!forma.ZapisStatusow);
-    QVERIFY(forma.RssTimer.isActive());
-    QCOMPARE(forma.RssTimer.interval(), 300000);
-    QVERIFY(forma.UchwytOknaGlownego != 0);
+    QVERIFY(!forma.stan().Zamykanie);
+    QVERIFY(!forma.stan().ZawszeNaWierzchu);
+    QCOMPARE(forma.Odtwarzacz()->SekundySluchania(), 0);
+    QCOMPARE(forma.tray()->SekundyPodpowiedzi(), 3);
+    QVERIFY(forma.stan().PrzypomnieniaNaZywo);
+    QCOMPARE(forma.stan().CzasPrzypomnienia, 120);
+    QVERIFY(!forma.stan().ZapisStatusow);
+    QVERIFY(forma.rssTimer().isActive());
+    QCOMPARE(forma.rssTimer().interval(), 300000);
+    QVERIFY(forma.stan().UchwytOknaGlownego != 0);
     QCOMPARE(forma.windowTitle(), QStringLiteral("Eterofon"));
     // The 339 x 156 client area inside the skin's frame and title bar.
     QCOMPARE(forma.Widok()->client->size(), QSize(339, 156));
@@ -73,9 +75,9 @@ private Q_SLOTS:
     const QRect obszar = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(forma.pos(),
              QPoint(obszar.x() + obszar.width() - 341 - 30, obszar.y() + obszar.height() - 180 - 30));
-    QVERIFY(forma.NapisDomyslny.startsWith(Stale().NazwaProgramu) ||
-            forma.NapisDomyslny == Stale().NapisSpecjalny);
-    QVERIFY(forma.AgentSieciowy.endsWith(QStringLiteral(" (+") + Stale().AdresStronyProgramu + u')'));
+    QVERIFY(forma.stan().NapisDomyslny.startsWith(Stale().NazwaProgramu) ||
+            forma.stan().NapisDomyslny == Stale().NapisSpecjalny);
+    QVERIFY(forma.stan().AgentSieciowy.endsWith(QStringLiteral(" (+") + Stale().AdresStronyProgramu + u')'));
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("IloscUruchomien"), -1), 1);
   }
 
@@ -94,16 +96,16 @@ private Q_SLOTS:
     TRegulatorForma forma;
     QVERIFY(forma.FormCreate({QStringLiteral("eterofon")}));
     QCOMPARE(forma.pos(), QPoint(100, 200));
-    QCOMPARE(forma.SekundySluchania, 3661);
-    QVERIFY(forma.ZawszeNaWierzchu);
+    QCOMPARE(forma.Odtwarzacz()->SekundySluchania(), 3661);
+    QVERIFY(forma.stan().ZawszeNaWierzchu);
     QVERIFY(forma.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(forma.SekundyPodpowiedzi, 2);
+    QCOMPARE(forma.tray()->SekundyPodpowiedzi(), 2);
     // Only 1 counts as on at start-up.
-    QVERIFY(!forma.RssTimer.isActive());
-    QVERIFY(!forma.PrzypomnieniaNaZywo);
-    QCOMPARE(forma.CzasPrzypomnienia, 90);
-    QVERIFY(forma.ZapisStatusow);
-    QCOMPARE(forma.PlikStatusow, QStringLiteral("/tmp/s.txt"));
+    QVERIFY(!forma.rssTimer().isActive());
+    QVERIFY(!forma.stan().PrzypomnieniaNaZywo);
+    QCOMPARE(forma.stan().CzasPrzypomnienia, 90);
+    QVERIFY(forma.stan().ZapisStatusow);
+    QCOMPARE(forma.stan().PlikStatusow, QStringLiteral("/tmp/s.txt"));
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("IloscUruchomien"), -1), 42);
   }
 
@@ -113,19 +115,20 @@ private Q_SLOTS:
     ZapiszLiczbe(klucz(), QStringLiteral("CzasSluchania"), 10);
     auto forma = std::make_unique<TRegulatorForma>();
     QVERIFY(forma->FormCreate({QStringLiteral("eterofon")}));
-    forma->show();
-    forma->OknoUkryte = false;
-    forma->SekundySluchania = 77;
+    forma->RegulacjaMenuItemClick();
+    QVERIFY(forma->isVisible());
+    QVERIFY(!forma->stan().OknoUkryte);
+    forma->Odtwarzacz()->setSekundySluchania(77);
     forma->move(321, 123);
     QVERIFY(!forma->close());
     QVERIFY(!forma->isVisible());
-    QVERIFY(forma->OknoUkryte);
+    QVERIFY(forma->stan().OknoUkryte);
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("CzasSluchania"), -1), 10);
     QCOMPARE(CzytajTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QString()), QString());
 
-    forma->ZawszeNaWierzchu = true;
+    forma->setOnTop(true);
     forma->ZakonczMenuItemClick();
-    QVERIFY(forma->Zamykanie);
+    QVERIFY(forma->stan().Zamykanie);
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("CzasSluchania"), -1), 77);
     QCOMPARE(CzytajTekst(klucz(), QStringLiteral("PozycjaOknaGlownego"), QString()),
              QStringLiteral("321|123"));

@@ -1,12 +1,12 @@
 // The main window's own widgets and the skin layer, offscreen.
 #include "platform/skory/skinlibrary.h"
+#include "platform/system/links.h"
 #include "ui/widgets/bitmapbutton.h"
 #include "ui/widgets/escapehook.h"
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/mainview.h"
 #include "ui/widgets/marquee.h"
 #include "ui/widgets/pictures.h"
-#include "ui/widgets/shelllinks.h"
 #include "ui/widgets/titlebar.h"
 #include "ui/widgets/titlebutton.h"
 #include "ui/widgets/traymenu.h"
@@ -343,7 +343,7 @@ void WidgetsTest::linksOnlyOfExpectedKinds_data() {
 void WidgetsTest::linksOnlyOfExpectedKinds() {
   QFETCH(QString, address);
   QFETCH(bool, call);
-  QVERIFY(!shelllinks::open(address, call ? shelllinks::CallSchemes : shelllinks::WebSchemes));
+  QVERIFY(!links::open(address, call ? links::CallSchemes : links::WebSchemes));
 }
 
 namespace {

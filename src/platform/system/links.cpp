@@ -1,9 +1,9 @@
-#include "ui/widgets/shelllinks.h"
+#include "platform/system/links.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace shelllinks {
+namespace links {
 
 bool open(const QString& address, const QStringList& schemes) {
   const QUrl url(address.trimmed(), QUrl::StrictMode);
@@ -13,4 +13,4 @@ bool open(const QString& address, const QStringList& schemes) {
   return QDesktopServices::openUrl(url);
 }
 
-}  // namespace shelllinks
+}  // namespace links

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace shelllinks {
+namespace links {
 
 // Opens `address` when its scheme is one of `schemes` (lower case); an
 // address of any other kind is never handed to the desktop. False when it
@@ -15,4 +15,4 @@ inline const QStringList WebSchemes{QStringLiteral("http"), QStringLiteral("http
 inline const QStringList CallSchemes{QStringLiteral("skype"), QStringLiteral("callto"),
                                      QStringLiteral("http"), QStringLiteral("https")};
 
-}  // namespace shelllinks
+}  // namespace links
