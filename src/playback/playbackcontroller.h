@@ -89,6 +89,9 @@ public:
   void AwaryjnyDone(Downloader* pobieracz, const QString& plik);
   void AwaryjnyError(Downloader* pobieracz);
   void PolaczStrumien();
+  // A notification sound: the file plays once, beside whatever plays, on
+  // the engine made ready at start-up. False when it could not be played.
+  bool ZagrajDzwiek(const QString& plik);
   // At exit: ends a running attempt without touching any window or waiting
   // on the network, and releases the engine. Idempotent.
   void Zakoncz();

@@ -62,6 +62,7 @@ TRegulatorForma::TRegulatorForma(QWidget* parent)
   m_hotKey = new GlobalHotKey(this);
   createControls();
   wireSubsystems();
+  createSchedule();
 }
 
 TRegulatorForma::~TRegulatorForma() {
@@ -83,7 +84,8 @@ void TRegulatorForma::wireSubsystems() {
   connect(m_tray, &Tray::quitRequested, this, &TRegulatorForma::ZakonczMenuItemClick);
   connect(m_tray, &Tray::aboutRequested, this, &TRegulatorForma::openAboutWindow);
 
-  // The schedule: its window from m_tray's scheduleRequested, its timers.
+  // The schedule: its timers and refresh in createSchedule(); its window from
+  // m_tray's scheduleRequested.
   // The feeds: m_rssTimer's check, their window.
   connect(&m_rssTimer, &QTimer::timeout, this, &TRegulatorForma::RssTimerTimer);
   // The settings window: m_tray's settingsRequested.
@@ -120,6 +122,7 @@ bool TRegulatorForma::FormCreate(const QStringList& argumenty) {
   m_stan.CzasPrzypomnienia = SekundyZMilisekund(m_ustawienia.czasPowiadomienNaZywo);
   createSpectrum();
   InicjujDzwiek();
+  startScheduleTimers();
   m_created = true;
   if (przelacznik == QLatin1String("/a"))
     openAboutWindow();

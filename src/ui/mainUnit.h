@@ -12,9 +12,14 @@
 //   mainPlayback.cpp  the player: PrzelaczOdtwarzanie, the listening time,
 //                     the volume and the spectrum
 //   mainFeeds.cpp     the podcast feed timer
+//   mainSchedule.cpp  the schedule's refresh, the programme row, the live
+//                     reminders and the scheduled start
 // Everything here runs on the main thread.
 
 #include "core/startup.h"
+#include "schedule/harmonogram.h"
+#include "schedule/odswiezanie.h"
+#include "schedule/teraz.h"
 #include "ui/controllerstate.h"
 
 #include <QStringList>
@@ -51,6 +56,7 @@ public:
   const ControllerState& stan() const { return m_stan; }
   const QTimer& startTimer() const { return m_startTimer; }
   const QTimer& rssTimer() const { return m_rssTimer; }
+  const OdswiezanieRamowki* ramowka() const { return m_ramowka; }
   MainView* Widok() const { return m_widok; }
   Tray* tray() const { return m_tray; }
   // Created by FormCreate.
@@ -102,6 +108,15 @@ private:
   // mainFeeds.cpp
   void RssTimerTimer();
 
+  // mainSchedule.cpp
+  void createSchedule();
+  void startScheduleTimers();
+  void XmlTimerTimer();
+  void TerazTimerTimer();
+  void ZapytajOAudycje(const Przypomnienie& przypomnienie);
+  void showProgrammeRow(const TerazNastepna& row);
+  void AudycjaTimerTimer();
+
   ControllerState m_stan;
   UstawieniaStartowe m_ustawienia;  // the settings read at start-up
 
@@ -109,15 +124,21 @@ private:
   QTimer m_rssTimer;        // RssTimer: the podcast feed check
   QTimer m_visTimer;        // VisTimer: the spectrum, only while playing and shown
   QTimer m_sluchanieTimer;  // SluchanieTimer: the listening time, every second
+  QTimer m_xmlTimer;        // XmlTimer: the schedule's download, 2 s then 3 min
+  QTimer m_terazTimer;      // TerazTimer: now and next, the live reminders
+  QTimer m_audycjaTimer;    // AudycjaTimer: the scheduled start
 
   // Subsystems, children of the window. A new one gets a member here and its
   // connections in wireSubsystems().
   Tray* m_tray = nullptr;
   GlobalHotKey* m_hotKey = nullptr;
   PlaybackController* m_odtwarzacz = nullptr;
-  MainView* m_widok = nullptr;   // the window's controls
-  TSpectrum* m_widmo = nullptr;  // Widmo; owned, deleted at FormDestroy
-  bool m_created = false;        // FormCreate has run to its end
+  MainView* m_widok = nullptr;              // the window's controls
+  TSpectrum* m_widmo = nullptr;             // Widmo; owned, deleted at FormDestroy
+  OdswiezanieRamowki* m_ramowka = nullptr;  // the schedule model and its refresh
+  PrzypomnieniaNaZywo m_przypomnienia;
+  ZaplanowanyStart m_zaplanowanyStart;
+  bool m_created = false;  // FormCreate has run to its end
 };
 
 // Logs, once per name, that a step reached a part of the program that is

@@ -1,0 +1,114 @@
+// The schedule in the controller: its refresh timer, the programme row, the
+// live reminders and the scheduled start. The decisions are the schedule
+// module's; here they meet the window, the tray and the player.
+
+#include "core/metody.h"
+#include "core/parametry.h"
+#include "core/rejestr.h"
+#include "core/settings.h"
+#include "playback/playbackcontroller.h"
+#include "ui/liveUnit.h"
+#include "ui/mainUnit.h"
+#include "ui/tray.h"
+#include "ui/widgets/mainview.h"
+#include "ui/widgets/traymenu.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+constexpr int kPierwszePobranie = 2000;  // ms after start-up
+constexpr int kKolejnePobrania = 180000;
+constexpr int kTakt = 500;
+
+QString klucz() {
+  return Stale().KluczUstawien;
+}
+
+// Titles come from the station: a hint shows them as text, never as markup.
+QString plainHint(const QString& text) {
+  return text.isEmpty() ? QString() : QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
+}  // namespace
+
+void TRegulatorForma::createSchedule() {
+  OdswiezanieRamowki::Ustawienia ustawienia;
+  ustawienia.AdresRamowki = QUrl(Stale().AdresRamowki);
+  ustawienia.NazwaAgenta = Stale().NazwaAgenta;
+  const QString katalog = KatalogTymczasowy();
+  // Without a private folder there is nothing to cache into: every download
+  // fails and the command stays off.
+  ustawienia.plik = katalog.isEmpty() ? QString() : katalog + QStringLiteral("eterion_ramowka.xml");
+  ustawienia.WersjaRamowki = Stale().WersjaRamowki;
+  ustawienia.harmonogram = [] { return settings::read(klucz(), settings::RamowkaHarmonogram); };
+  m_ramowka = new OdswiezanieRamowki(std::move(ustawienia), this);
+  connect(m_ramowka, &OdswiezanieRamowki::dostepnaChanged, m_tray->menu()->RamowkaMenuItem,
+          &QAction::setEnabled);
+  connect(&m_xmlTimer, &QTimer::timeout, this, &TRegulatorForma::XmlTimerTimer);
+  connect(&m_terazTimer, &QTimer::timeout, this, &TRegulatorForma::TerazTimerTimer);
+  connect(&m_audycjaTimer, &QTimer::timeout, this, &TRegulatorForma::AudycjaTimerTimer);
+  m_xmlTimer.setInterval(kPierwszePobranie);
+  m_terazTimer.setInterval(kTakt);
+  m_audycjaTimer.setInterval(kTakt);
+  for (QLabel* label : {m_widok->TerazLabel, m_widok->NastepnaLabel})
+    label->setTextFormat(Qt::PlainText);
+}
+
+void TRegulatorForma::startScheduleTimers() {
+  m_xmlTimer.start();
+  m_terazTimer.start();
+  m_audycjaTimer.start();
+}
+
+void TRegulatorForma::XmlTimerTimer() {
+  m_xmlTimer.setInterval(kKolejnePobrania);
+  m_ramowka->XmlTimerTimer();
+}
+
+// The reminder first: its window is modal, and once it closes the row is
+// drawn from the model as it is then (a refresh may have replaced it).
+void TRegulatorForma::TerazTimerTimer() {
+  const PrzypomnieniaNaZywo::Ustawienia ustawienia{m_stan.PrzypomnieniaNaZywo, m_stan.CzasPrzypomnienia};
+  const std::optional<Przypomnienie> przypomnienie = m_przypomnienia.TerazTimerTimer(
+      m_ramowka->model(), QDateTime::currentDateTime(), isPlaying(), ustawienia);
+  if (przypomnienie)
+    ZapytajOAudycje(*przypomnienie);
+  if (!m_stan.OknoUkryte && !m_stan.Zamykanie)
+    showProgrammeRow(terazINastepna(m_ramowka->model().Ramowka, QDateTime::currentDateTime()));
+}
+
+void TRegulatorForma::ZapytajOAudycje(const Przypomnienie& p) {
+  if (!isPlaying() && settings::read(klucz(), settings::DzwiekNaZywo) == 1) {
+    const QString plik = settings::read(klucz(), settings::DzwiekNaZywoPlik, SciezkaDzwieku(2));
+    if (QFileInfo(plik).isFile())
+      m_odtwarzacz->ZagrajDzwiek(plik);
+  }
+  const bool tak = ZapytajOStart(p.godzina, p.nazwa, p.opis, p.prowadzacy);
+  m_przypomnienia.zamknieto();
+  if (tak && !isPlaying() && !m_stan.Zamykanie)
+    PrzelaczOdtwarzanie();
+}
+
+void TRegulatorForma::showProgrammeRow(const TerazNastepna& row) {
+  m_widok->TerazLabel->setText(row.terazTytul);
+  m_widok->TerazLabel->setToolTip(plainHint(row.terazPodpowiedz));
+  m_widok->TerazOpisLabel->setToolTip(plainHint(row.terazPodpowiedz));
+  m_widok->TerazOpisLabel->setVisible(row.widoczne);
+  m_widok->NastepnaLabel->setText(row.nastepnaTytul);
+  m_widok->NastepnaLabel->setToolTip(plainHint(row.nastepnaPodpowiedz));
+  m_widok->NastepnaOpisLabel->setText(row.nastepnaGodzina);
+  m_widok->NastepnaOpisLabel->setToolTip(plainHint(row.nastepnaPodpowiedz));
+  m_widok->NastepnaOpisLabel->setVisible(row.widoczne);
+}
+
+void TRegulatorForma::AudycjaTimerTimer() {
+  if (!m_zaplanowanyStart.AudycjaTimerTimer(m_stan.Harmonogram, QDateTime::currentDateTime(), isPlaying()))
+    return;
+  // Shown whether balloons are on or off.
+  m_tray->showBalloon(QStringLiteral("Uruchamiam zaplanowaną audycję"), zasobnik::BalloonIcon::Information);
+  PrzelaczOdtwarzanie();
+}
