@@ -9,6 +9,7 @@
 #include "playback/playbackcontroller.h"
 #include "ui/liveUnit.h"
 #include "ui/mainUnit.h"
+#include "ui/scheduleUnit.h"
 #include "ui/tray.h"
 #include "ui/widgets/mainview.h"
 #include "ui/widgets/traymenu.h"
@@ -17,6 +18,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -48,6 +51,7 @@ void TRegulatorForma::createSchedule() {
   m_ramowka = new OdswiezanieRamowki(std::move(ustawienia), this);
   connect(m_ramowka, &OdswiezanieRamowki::dostepnaChanged, m_tray->menu()->RamowkaMenuItem,
           &QAction::setEnabled);
+  connect(m_tray, &Tray::scheduleRequested, this, &TRegulatorForma::RamowkaMenuItemClick);
   connect(&m_xmlTimer, &QTimer::timeout, this, &TRegulatorForma::XmlTimerTimer);
   connect(&m_terazTimer, &QTimer::timeout, this, &TRegulatorForma::TerazTimerTimer);
   connect(&m_audycjaTimer, &QTimer::timeout, this, &TRegulatorForma::AudycjaTimerTimer);
@@ -111,4 +115,47 @@ void TRegulatorForma::AudycjaTimerTimer() {
   // Shown whether balloons are on or off.
   m_tray->showBalloon(QStringLiteral("Uruchamiam zaplanowaną audycję"), zasobnik::BalloonIcon::Information);
   PrzelaczOdtwarzanie();
+}
+
+namespace {
+
+// Whether the cached schedule is there, readable and well-formed.
+bool cachedScheduleUsable() {
+  const QString katalog = KatalogTymczasowy();
+  if (katalog.isEmpty())
+    return false;
+  try {
+    return PoprawnyPlikXml(katalog + QStringLiteral("eterion_ramowka.xml"));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// Chosen again while the window is open, the command closes it as
+// cancelled. The window blocks no other window, so the tray menu keeps
+// working while it is open.
+void TRegulatorForma::RamowkaMenuItemClick() {
+  if (m_oknoRamowki) {
+    m_oknoRamowki->reject();
+    return;
+  }
+  if (!cachedScheduleUsable()) {
+    QMessageBox::warning(
+        nullptr, QStringLiteral("Brak danych"),
+        QStringLiteral("Niestety, nie można wczytać ramówki. Ponowne uruchomienie programu może "
+                       "rozwiązać ten problem"));
+    return;
+  }
+  TRamowkaForma okno(m_ramowka->model().Ramowka, settings::read(klucz(), settings::RamowkaHarmonogram),
+                     QDateTime::currentDateTime());
+  okno.setWindowModality(Qt::WindowModal);
+  m_oknoRamowki = &okno;
+  const bool ok = okno.exec() == QDialog::Accepted;
+  m_oknoRamowki = nullptr;
+  if (!ok || m_stan.Zamykanie)
+    return;
+  ZapiszTekst(klucz(), QString::fromLatin1(settings::RamowkaHarmonogram.name), okno.harmonogram());
+  m_stan.Harmonogram = settings::read(klucz(), settings::RamowkaHarmonogram);
 }

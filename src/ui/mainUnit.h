@@ -27,6 +27,7 @@
 #include <QWidget>
 
 class GlobalHotKey;
+class QDialog;
 class MainView;
 class PlaybackController;
 class TSpectrum;
@@ -116,6 +117,7 @@ private:
   void ZapytajOAudycje(const Przypomnienie& przypomnienie);
   void showProgrammeRow(const TerazNastepna& row);
   void AudycjaTimerTimer();
+  void RamowkaMenuItemClick();
 
   ControllerState m_stan;
   UstawieniaStartowe m_ustawienia;  // the settings read at start-up
@@ -138,7 +140,8 @@ private:
   OdswiezanieRamowki* m_ramowka = nullptr;  // the schedule model and its refresh
   PrzypomnieniaNaZywo m_przypomnienia;
   ZaplanowanyStart m_zaplanowanyStart;
-  bool m_created = false;  // FormCreate has run to its end
+  QDialog* m_oknoRamowki = nullptr;  // the open schedule window (RamowkaOtwarta)
+  bool m_created = false;            // FormCreate has run to its end
 };
 
 // Logs, once per name, that a step reached a part of the program that is
