@@ -106,6 +106,7 @@ private Q_SLOTS:
   void programmeRowOnTheShownWindow();
   void liveReminderWithSoundAndTak();
   void scheduledStartWithItsBalloon();
+  void scheduleWindowFromTheTrayMenu();
 
 private:
   bool launch();
@@ -245,6 +246,64 @@ void ScheduleTest::scheduledStartWithItsBalloon() {
   for (const e2e::Notification& n : log.notifications())
     balloons += n.body == QStringLiteral("Uruchamiam zaplanowaną audycję") ? 1 : 0;
   QCOMPARE(balloons, 1);
+}
+
+// "&Ramówka" by its letters in the tray menu: the window with today's line
+// on air in red; Space ticks it and Enter stores it; choosing the command
+// again while the window is open closes it without storing anything.
+void ScheduleTest::scheduleWindowFromTheTrayMenu() {
+  QVERIFY(serveSchedule({QStringLiteral("now")}));
+  QVERIFY(launch());
+  QString tray;
+  QVERIFY(e2e::waitUntil([&] {
+    tray = xwindow::trayIcon(m_app->pid());
+    return !tray.isEmpty() && QFile::exists(m_box->tempDir() + QStringLiteral("/eterion_ramowka.xml"));
+  }));
+  const auto chooseRamowka = [&] {
+    xwindow::click(xwindow::geometry(tray).center(), 3);
+    if (!e2e::waitUntil([&] { return xwindow::popupCount(m_app->pid()) >= 1; }, 5000))
+      return false;
+    xwindow::key(QStringLiteral("d"));
+    QTest::qWait(300);
+    xwindow::key(QStringLiteral("r"));
+    return true;
+  };
+  const QString title = QStringLiteral("Eterofon — Ramówka");
+  QString window;
+  const auto opened = [&] {
+    window.clear();
+    for (const QString& id : e2e::windowsOf(m_app->pid(), title))
+      if (xwindow::isViewable(id))
+        window = id;
+    return !window.isEmpty();
+  };
+  // The command is enabled once the first download is read.
+  QVERIFY(e2e::waitUntil([&] { return chooseRamowka() && e2e::waitUntil(opened, 2000); }, 20000));
+  QTest::qWait(300);
+  const QImage shot = xwindow::grab(xwindow::geometry(window));
+  keepScreenshot(shot, QStringLiteral("schedule-window.png"));
+  int red = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+    }
+  QVERIFY2(red > 200, "no red line on air");
+  xwindow::key(QStringLiteral("space"));
+  xwindow::key(QStringLiteral("Return"));
+  QVERIFY(e2e::waitUntil([&] { return !opened(); }, 5000));
+  const QString today = QString::number(QDate::currentDate().dayOfWeek() % 7) + u',';
+  QVERIFY(
+      e2e::waitUntil([&] { return m_box->setting(QStringLiteral("RamowkaHarmonogram")).startsWith(today); }));
+  const QString stored = m_box->setting(QStringLiteral("RamowkaHarmonogram"));
+
+  QVERIFY(chooseRamowka());
+  QVERIFY(e2e::waitUntil(opened, 5000));
+  xwindow::key(QStringLiteral("space"));  // unticks, and is never stored
+  QVERIFY(chooseRamowka());
+  QVERIFY(e2e::waitUntil([&] { return !opened(); }, 5000));
+  QTest::qWait(300);
+  QCOMPARE(m_box->setting(QStringLiteral("RamowkaHarmonogram")), stored);
 }
 
 QTEST_MAIN(ScheduleTest)
