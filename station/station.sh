@@ -4,6 +4,7 @@
 #
 #   station.sh start | stop | status | title "<text>" | new-episode
 #              | offer-update [signed|unsigned|tampered|wrong-version|none]
+#              | schedule normal | live SECONDS | now | version TEXT | broken
 #
 # ETEROFON_STATION_PORT           port (default 18000)
 # ETEROFON_STATION_DIR            the station's files (default
@@ -306,6 +307,12 @@ case ${1:-} in
     [[ $# -le 2 ]] || die "usage: station.sh offer-update [signed|unsigned|tampered|wrong-version|none]"
     say "update offered: $("$here/webroot.sh" offer-update "$dir" "$port" "${2:-signed}")"
     ;;
+  schedule)
+    [[ $# -ge 2 ]] || die "usage: station.sh schedule normal|live SECONDS|now|version TEXT|broken"
+    live_pid icecast >/dev/null || die "no station runs in $dir"
+    "$here/webroot.sh" schedule "$dir" "$port" "${@:2}"
+    say "schedule: ${*:2}"
+    ;;
   _changer)
     dir=$2
     changer
@@ -314,5 +321,5 @@ case ${1:-} in
     dir=$2
     encoder
     ;;
-  *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode|offer-update [kind]" ;;
+  *) die "usage: station.sh start|stop|status|title \"<text>\"|new-episode|offer-update [kind]|schedule ..." ;;
 esac

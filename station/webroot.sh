@@ -11,6 +11,9 @@
 #                                           running version: a rollback);
 #                                           none withdraws the offer
 #   webroot.sh version                      the project version it publishes
+#   webroot.sh schedule <station dir> <port> MODE [ARG]
+#                                           rewrites only the schedule, see
+#                                           README.md ("The schedule on demand")
 #
 # offer-update packs the built program of ETEROFON_BUILD_DIR (default:
 # build/ of the tree) and signs it with the key pair that build made.
@@ -151,6 +154,83 @@ schedule_days() {
   printf '</codziennie\n>'
 }
 
+# Today's slots for the schedule modes, relative to now (lines as slot_xml's).
+today_slots() {
+  local mode=$1 arg=$2 now=$3 today=$4 start end start_time finish t
+  case $mode in
+    live)
+      if ! [[ $arg =~ ^[0-9]+$ ]] || ((arg <= 0)); then die "schedule live: '$arg' is not a positive number of seconds"; fi
+      start=$((now + arg))
+      end=$((start + 300))
+      [[ $(printf '%(%w)T' "$start") == "$today" ]] || die "schedule live: the start would fall on another day"
+      printf -v start_time '%(%H:%M:%S)T' "$start"
+      echo "00:00:00|$start_time|Przed audycją|Muzyka przed audycją na żywo.|6|wiatr"
+      if [[ $(printf '%(%w)T' "$end") == "$today" ]]; then
+        printf -v finish '%(%H:%M:%S)T' "$end"
+        echo "$start_time|$finish|Rozmowy przy Mikrofonie (na żywo)|Audycja na żywo za $arg s.|5|rozmowy"
+        echo "$finish|23:59:59|Nocne Granie|Muzyka na noc, bez słów.|1|nocne-granie"
+      else
+        echo "$start_time|23:59:59|Rozmowy przy Mikrofonie (na żywo)|Audycja na żywo za $arg s.|5|rozmowy"
+      fi
+      ;;
+    now)
+      t=$((now - 60))
+      [[ $(printf '%(%w)T' "$t") == "$today" ]] || t=$now
+      printf -v start_time '%(%H:%M:%S)T' "$t"
+      [[ $start_time == 00:00:00 ]] || echo "00:00:00|$start_time|Nocne Granie|Muzyka na noc, bez słów.|1|nocne-granie"
+      echo "$start_time|23:59:59|Popołudnie z Zefiradą|Muzyka i rozmowy aż do północy.|7|popoludnie"
+      ;;
+  esac
+}
+
+# The schedule for `webroot.sh schedule`: today from today_slots, tomorrow
+# starting at midnight, the other days as usual, no every-day slots.
+special_days() {
+  local mode=$1 arg=$2 now today tomorrow day line
+  printf -v now '%(%s)T' -1
+  printf -v today '%(%w)T' "$now"
+  tomorrow=$(((today + 1) % 7))
+  for day in 0 1 2 3 4 5 6; do
+    printf '<dzien nr="%s"\n>' "$day"
+    {
+      if ((day == today)); then
+        today_slots "$mode" "$arg" "$now" "$today"
+      else
+        ((day == tomorrow)) && echo "00:00:00|09:00:00|Po północy: Nocne Granie|Muzyka na noc, bez słów.|1|nocne-granie"
+        own_slots "$day"
+      fi
+    } | while IFS= read -r line; do slot_xml "$line"; done
+    printf '</dzien\n>'
+  done
+  printf '<codziennie\n></codziennie\n>'
+}
+
+render_schedule() {
+  local mode=$1 arg=${2:-} version=$schedule_version days
+  case $mode in
+    normal) days=$(schedule_days) ;;
+    live | now) days=$(special_days "$mode" "$arg") ;;
+    version)
+      [[ -n $arg ]] || die "schedule version: which version?"
+      version=$arg
+      days=$(schedule_days)
+      ;;
+    broken)
+      days=$(schedule_days)
+      render "$templates/ramowka.xml.in" "$www/ramowka.xml.full" \
+        "BASE=$base" "SCHEDULE_VERSION=$version" "DAYS=$days"
+      head -c 2000 "$www/ramowka.xml.full" >"$www/ramowka.xml.new"
+      rm -f "$www/ramowka.xml.full"
+      chmod 644 "$www/ramowka.xml.new"
+      mv -f "$www/ramowka.xml.new" "$www/ramowka.xml"
+      return
+      ;;
+    *) die "schedule: unknown mode '$mode' (normal, live N, now, version V, broken)" ;;
+  esac
+  render "$templates/ramowka.xml.in" "$www/ramowka.xml" \
+    "BASE=$base" "SCHEDULE_VERSION=$version" "DAYS=$days"
+}
+
 # The feed's newest item: its number and guid, kept in <dir>/podcast.state.
 # The guid is a decimal number that only grows: the current time in seconds,
 # or one more than the last guid when that is larger.
@@ -236,8 +316,8 @@ offer_update() {
 }
 
 [[ ${1:-} == version ]] && { project_version; exit 0; }
-[[ $# -eq 3 || ( $# -eq 4 && ${1:-} == offer-update ) ]] ||
-  die "usage: webroot.sh all|new-episode|offer-update <station dir> <port> [kind] | version"
+[[ $# -eq 3 || ($# -eq 4 && $1 == offer-update) || ($# -ge 4 && $1 == schedule) ]] ||
+  die "usage: webroot.sh all|new-episode|offer-update <station dir> <port> [kind] | schedule <station dir> <port> MODE [ARG] | version"
 command=$1 dir=$2 port=$3
 www=$dir/www
 base=http://127.0.0.1:$port
@@ -251,5 +331,6 @@ case $command in
     render_feed
     ;;
   offer-update) offer_update "${4:-signed}" ;;
+  schedule) render_schedule "$4" "${5:-}" ;;
   *) die "unknown command '$command'" ;;
 esac

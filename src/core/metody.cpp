@@ -1,5 +1,6 @@
 #include "core/metody.h"
 
+#include "core/parametry.h"
 #include "core/scrambling.h"
 #include "platform/system/compositor.h"
 #include "platform/system/folders.h"
@@ -95,7 +96,8 @@ QString CzasSluchaniaTekst(int sekundy) {
 }
 
 QString KatalogTymczasowy() {
-  return DodajUkosnik(temporaryFolder());
+  const QString name = Stale().NazwaProgramu.isEmpty() ? QStringLiteral("Eterofon") : Stale().NazwaProgramu;
+  return DodajUkosnik(userTemporaryFolder(name));
 }
 
 bool PlikTekstowy(const QString& plik) {

@@ -31,7 +31,9 @@ QString DopelnijZerami(int liczba, int cyfry);
 // hh:mm:ss, hours not limited to two digits (360000 gives 100:00:00).
 QString CzasSluchaniaTekst(int sekundy);
 
-// The user's temporary folder with a trailing separator.
+// The program's per-user temporary folder ($XDG_CACHE_HOME/<NazwaProgramu>,
+// mode 700, created when missing) with a trailing separator; the empty text
+// when it cannot be had.
 QString KatalogTymczasowy();
 
 // True when the file exists, can be read and holds only text bytes.

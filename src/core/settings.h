@@ -59,6 +59,8 @@ inline constexpr TextSetting DzwiekRssPlik{"DzwiekRssPlik", ""};
 inline constexpr IntSetting SprawdzajAktualizacje{"SprawdzajAktualizacje", 1};
 inline constexpr IntSetting PowiadomieniaNaZywo{"PowiadomieniaNaZywo", 1};
 inline constexpr IntSetting CzasPowiadomienNaZywo{"CzasPowiadomienNaZywo", 120000};  // ms
+inline constexpr IntSetting DzwiekNaZywo{"DzwiekNaZywo", 1};
+inline constexpr TextSetting DzwiekNaZywoPlik{"DzwiekNaZywoPlik", ""};  // default: SciezkaDzwieku(2)
 
 // The stored value under `klucz`, or the entry's default.
 int read(const QString& klucz, const IntSetting& setting);

@@ -309,3 +309,10 @@ void PlaybackController::Zakoncz() {
   m_odtwarzanie = false;
   m_watekPolaczenia = false;
 }
+
+bool PlaybackController::ZagrajDzwiek(const QString& plik) {
+  if (!m_engine->isInitialised() && !InicjujDzwiek())
+    return false;
+  const audio::StreamHandle dzwiek = m_engine->openFile(plik);
+  return dzwiek != 0 && m_engine->play(dzwiek);
+}

@@ -89,9 +89,9 @@ public:
   void AwaryjnyDone(Downloader* pobieracz, const QString& plik);
   void AwaryjnyError(Downloader* pobieracz);
   void PolaczStrumien();
-  // Plays a notification sound file once, without waiting for it; the engine
-  // frees it at its end. Nothing when the engine is not ready.
-  void playSoundFile(const QString& plik);
+  // A notification sound: the file plays once, beside whatever plays; the
+  // engine is made ready when it is not yet. False when it could not be played.
+  bool ZagrajDzwiek(const QString& plik);
   // At exit: ends a running attempt without touching any window or waiting
   // on the network, and releases the engine. Idempotent.
   void Zakoncz();

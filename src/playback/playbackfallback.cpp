@@ -12,7 +12,8 @@
 void PlaybackController::TrybAwaryjny() {
   PokazInformacje(QStringLiteral("uruchamiam w trybie awaryjnym..."));
   const QString katalog = KatalogTymczasowy();
-  QDir().mkpath(katalog);
+  if (katalog.isEmpty())
+    return AwaryjnyError(nullptr);
   auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
   connect(pobieracz, &Downloader::fileDone, this, &PlaybackController::AwaryjnyDone);
   connect(pobieracz, &Downloader::failed, this, [this](Downloader* d) { AwaryjnyError(d); });

@@ -154,12 +154,12 @@ TAudycja Builder::readSlot(int node) const {
 }
 
 QList<TAudycja> Builder::readSlots(int parent) const {
-  QList<TAudycja> slots;
-  slots.reserve(m_tree.childCount(parent));
+  QList<TAudycja> list;
+  list.reserve(m_tree.childCount(parent));
   for (int i = 0; i < m_tree.childCount(parent); ++i) {
-    slots.append(readSlot(m_tree.childAt(parent, i)));
+    list.append(readSlot(m_tree.childAt(parent, i)));
   }
-  return slots;
+  return list;
 }
 
 void Builder::buildDay(int day, int node, const QList<TAudycja>& codziennie, const QString& harmonogram) {

@@ -34,7 +34,7 @@ void TRegulatorForma::RssTimerTimer() {
 void TRegulatorForma::playNoticeSound(const QString& path) {
   if (!m_player)
     createPlayer();
-  m_player->playSoundFile(path);
+  m_player->ZagrajDzwiek(path);
 }
 
 // Shown modally; the check ends for this run once it has closed.

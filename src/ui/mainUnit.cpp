@@ -64,6 +64,7 @@ TRegulatorForma::TRegulatorForma(QWidget* parent)
   m_hotKey = new GlobalHotKey(this);
   createControls();
   wireSubsystems();
+  createSchedule();
 }
 
 TRegulatorForma::~TRegulatorForma() {
@@ -85,7 +86,8 @@ void TRegulatorForma::wireSubsystems() {
   connect(m_tray, &Tray::quitRequested, this, &TRegulatorForma::ZakonczMenuItemClick);
   connect(m_tray, &Tray::aboutRequested, this, &TRegulatorForma::openAboutWindow);
 
-  // The schedule: its window from m_tray's scheduleRequested, its timers.
+  // The schedule: its timers and refresh in createSchedule(); its window from
+  // m_tray's scheduleRequested.
   // The feeds and the updates (createFeeds): m_rssTimer's check, their
   // windows.
   connect(&m_rssTimer, &QTimer::timeout, this, &TRegulatorForma::RssTimerTimer);
@@ -123,6 +125,7 @@ bool TRegulatorForma::FormCreate(const QStringList& arguments) {
   m_state.CzasPrzypomnienia = secondsFromMilliseconds(m_startup.czasPowiadomienNaZywo);
   createSpectrum();
   InicjujDzwiek();
+  startScheduleTimers();
   m_created = true;
   if (cmdSwitch == QLatin1String("/a"))
     openAboutWindow();

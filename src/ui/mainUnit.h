@@ -13,9 +13,14 @@
 //                     the volume and the spectrum
 //   mainFeeds.cpp     the podcast feed watcher and the update check, with
 //                     their windows
+//   mainSchedule.cpp  the schedule's refresh, the programme row, the live
+//                     reminders and the scheduled start
 // Everything here runs on the main thread.
 
 #include "core/startup.h"
+#include "schedule/harmonogram.h"
+#include "schedule/odswiezanie.h"
+#include "schedule/teraz.h"
 #include "ui/controllerstate.h"
 
 #include <QPointer>
@@ -25,6 +30,7 @@
 
 class FeedWatcher;
 class GlobalHotKey;
+class QDialog;
 class MainView;
 class PlaybackController;
 class TInformacjeForma;
@@ -57,6 +63,7 @@ public:
   const ControllerState& state() const { return m_state; }
   const QTimer& startTimer() const { return m_startTimer; }
   const QTimer& rssTimer() const { return m_rssTimer; }
+  const OdswiezanieRamowki* schedule() const { return m_schedule; }
   MainView* view() const { return m_view; }
   Tray* tray() const { return m_tray; }
   // Created by FormCreate.
@@ -111,13 +118,26 @@ private:
   void playNoticeSound(const QString& path);
   void PokazAktualizacje(const UpdateOffer& oferta);
 
+  // mainSchedule.cpp
+  void createSchedule();
+  void startScheduleTimers();
+  void XmlTimerTimer();
+  void TerazTimerTimer();
+  void ZapytajOAudycje(const Przypomnienie& przypomnienie);
+  void showProgrammeRow(const TerazNastepna& row);
+  void AudycjaTimerTimer();
+  void RamowkaMenuItemClick();
+
   ControllerState m_state;
   StartupSettings m_startup;  // the settings read at start-up
 
-  QTimer m_startTimer;      // StartTimer: once, after an autostart with "/s"
-  QTimer m_rssTimer;        // RssTimer: the podcast feed check
-  QTimer m_visTimer;        // VisTimer: the spectrum, only while playing and shown
-  QTimer m_listeningTimer;  // SluchanieTimer: the listening time, every second
+  QTimer m_startTimer;           // StartTimer: once, after an autostart with "/s"
+  QTimer m_rssTimer;             // RssTimer: the podcast feed check
+  QTimer m_visTimer;             // VisTimer: the spectrum, only while playing and shown
+  QTimer m_listeningTimer;       // SluchanieTimer: the listening time, every second
+  QTimer m_scheduleTimer;        // XmlTimer: the schedule's download, 2 s then 3 min
+  QTimer m_nowTimer;             // TerazTimer: now and next, the live reminders
+  QTimer m_scheduledStartTimer;  // AudycjaTimer: the scheduled start
 
   // Subsystems, children of the window. A new one gets a member here and its
   // connections in wireSubsystems().
@@ -125,6 +145,10 @@ private:
   GlobalHotKey* m_hotKey = nullptr;
   PlaybackController* m_player = nullptr;
   MainView* m_view = nullptr;                // the window's controls
+  OdswiezanieRamowki* m_schedule = nullptr;  // the schedule model and its refresh
+  PrzypomnieniaNaZywo m_reminders;
+  ZaplanowanyStart m_scheduledStart;
+  QDialog* m_scheduleWindow = nullptr;       // the open schedule window (RamowkaOtwarta)
   FeedWatcher* m_feeds = nullptr;            // made by FormCreate
   UpdateChecker* m_updates = nullptr;        // made by FormCreate; owns AktualizacjeTimer
   TSpectrum* m_spectrum = nullptr;           // Widmo; owned, deleted at FormDestroy

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan and UBSan) and runs each.
 # Not part of the main build or CI.
-#   tests/fuzz/run.sh [SECONDS] [TARGET...]   (default 300 s; icy feed service)
+#   tests/fuzz/run.sh [SECONDS] [TARGET...]   (default 300 s; icy feed service schedule)
 #     icy      the HTTP/ICY parsing           corpus: tests/fuzz/corpus/*.txt
 #     feed     the podcast feed scan          corpus: tests/fuzz/corpus/feed/
 #     service  the service document, the offer corpus: tests/fuzz/corpus/service/
+#     schedule the schedule document           corpus: tests/fuzz/corpus/schedule/
 # Crashes are written to build-fuzz/ as crash-*; each corpus grows in
 # build-fuzz/corpus-<target>.
 set -euo pipefail
@@ -13,7 +14,7 @@ out=$top/build-fuzz
 seconds=${1:-300}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(icy feed service)
+[[ ${#targets[@]} -gt 0 ]] || targets=(icy feed service schedule)
 flags=(-std=c++20 -O1 -g -fPIC '-fsanitize=fuzzer,address,undefined' -fno-sanitize-recover=undefined -I"$top/src")
 mkdir -p "$out"
 
@@ -35,6 +36,12 @@ build() {
       clang++ "${flags[@]}" $(pkg-config --cflags Qt6Core Qt6Xml) \
         "$top/tests/fuzz/fuzz_service.cpp" "$top/src/feeds/updateoffer.cpp" "$top/src/core/servicedocument.cpp" \
         $(pkg-config --libs Qt6Core Qt6Xml) -o "$out/fuzz_service" ;;
+    schedule)
+      cp -n "$top"/tests/fuzz/corpus/schedule/* "$out/corpus-schedule/" 2>/dev/null || true
+      # shellcheck disable=SC2046
+      clang++ "${flags[@]}" $(pkg-config --cflags Qt6Core) \
+        "$top/tests/fuzz/fuzz_schedule.cpp" "$top"/src/schedule/{xmltree,timeofday,wczytajramowke}.cpp \
+        $(pkg-config --libs Qt6Core) -o "$out/fuzz_schedule" ;;
     *) echo "unknown target $1" >&2; exit 2 ;;
   esac
 }

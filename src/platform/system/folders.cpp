@@ -1,19 +1,30 @@
 #include "platform/system/folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QString temporaryFolder() {
-  const QString fromEnvironment = qEnvironmentVariable("TMPDIR");
-  if (QDir::isAbsolutePath(fromEnvironment) && QFileInfo(fromEnvironment).isDir()) {
-    return QDir::cleanPath(fromEnvironment);
+QString userTemporaryFolder(const QString& programName) {
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (!QDir::isAbsolutePath(cache)) {
+    cache = QDir::homePath() + QStringLiteral("/.cache");
   }
-  const QString fallback = QStringLiteral("/tmp");
-  if (!QFileInfo(fallback).isDir()) {
-    QDir().mkpath(fallback);
+  const QString folder = QDir::cleanPath(cache + u'/' + programName);
+  const QFileInfo info(folder);
+  if (info.isSymLink() || (info.exists() && !info.isDir())) {
+    return {};
   }
-  return fallback;
+  if (!info.exists() && !QDir().mkpath(folder)) {
+    return {};
+  }
+  constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                QFileDevice::WriteUser | QFileDevice::ExeUser;
+  if (!QFile::setPermissions(folder, kPrivate)) {
+    return {};
+  }
+  return folder;
 }
 
 QString documentsFolder() {

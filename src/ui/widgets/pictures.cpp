@@ -217,4 +217,24 @@ QIcon menuIcon(MenuPicture picture) {
   return QIcon(pixmap);
 }
 
+QPixmap stationLogo(int width, int height) {
+  QPixmap pixmap(width, height);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal side = std::min(width, height);
+  p.translate((width - side) / 2, (height - side) / 2);
+  p.scale(side / 64, side / 64);
+  p.setPen(QPen(Qt::black, 2));
+  p.setBrush(QColor(0, 60, 140));
+  p.drawEllipse(QRectF(4, 4, 56, 56));
+  p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPolyline(QPolygonF({QPointF(20, 20), QPointF(42, 20), QPointF(22, 44), QPointF(44, 44)}));
+  p.setPen(QPen(QColor(255, 200, 0), 2.5));
+  p.drawArc(QRectF(44, 8, 12, 12), -60 * 16, 120 * 16);
+  p.drawArc(QRectF(40, 4, 20, 20), -60 * 16, 120 * 16);
+  return pixmap;
+}
+
 }  // namespace pictures

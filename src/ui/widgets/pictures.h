@@ -16,6 +16,10 @@ QPixmap startStop(int index);
 // The little eagle beside the status, 28 x 28.
 QPixmap orzelek();
 
+// The station's logo for the notice windows: a white "Z" on a blue disc with
+// two radio waves, scaled into width x height.
+QPixmap stationLogo(int width, int height);
+
 enum class MenuPicture { StartStop, Window, Extras, Schedule, Call, Copy, Settings, About, Chat, Quit };
 QIcon menuIcon(MenuPicture picture);
 

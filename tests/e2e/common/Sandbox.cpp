@@ -9,7 +9,7 @@ namespace e2e {
 Sandbox::Sandbox()
     : m_root(QDir::tempPath() + QStringLiteral("/eterofon-e2e.XXXXXX")) {
   for (const QString& dir :
-       {home(), configHome(), runtimeDir(), stateHome(), tempDir(), m_root.filePath(QStringLiteral("cache"))})
+       {home(), configHome(), runtimeDir(), stateHome(), tempDir(), m_root.filePath(QStringLiteral("tmp"))})
     QDir().mkpath(dir);
   QFile::setPermissions(runtimeDir(),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -28,7 +28,7 @@ QString Sandbox::stateHome() const {
   return m_root.filePath(QStringLiteral("state"));
 }
 QString Sandbox::tempDir() const {
-  return m_root.filePath(QStringLiteral("tmp"));
+  return m_root.filePath(QStringLiteral("cache/Eterofon"));
 }
 
 QProcessEnvironment Sandbox::environment() const {
@@ -38,7 +38,7 @@ QProcessEnvironment Sandbox::environment() const {
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
   env.insert(QStringLiteral("XDG_STATE_HOME"), stateHome());
   env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
-  env.insert(QStringLiteral("TMPDIR"), tempDir());
+  env.insert(QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("tmp")));
   return env;
 }
 

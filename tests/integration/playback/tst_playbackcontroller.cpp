@@ -137,9 +137,8 @@ private Q_SLOTS:
   void init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QDir(m_dir->path()).mkpath("config");
-    QDir(m_dir->path()).mkpath("tmp");
     qputenv("XDG_CONFIG_HOME", m_dir->filePath("config").toUtf8());
-    qputenv("TMPDIR", m_dir->filePath("tmp").toUtf8());
+    qputenv("XDG_CACHE_HOME", m_dir->filePath("cache").toUtf8());
     ZapiszLiczbe("Eterofon", "BuforOdczytu", 1000);
     m_engine = std::make_shared<audio::Engine>();
     m_web = std::make_unique<TinyHttpServer>();
@@ -357,7 +356,7 @@ private Q_SLOTS:
     QVERIFY(m_shown->find("scroll:[uruchamiam w trybie awaryjnym...]") >= 0);
     QVERIFY(m_shown->findPrefix("hint:Eterofon [buforowanie: ") > fallback);
     QCOMPARE(m_c->AdresStrumienia(), QString::fromLatin1(m_icy->url()));
-    QVERIFY(QFile::exists(m_dir->filePath("tmp/eterion_aktualizacja.xml")));
+    QVERIFY(QFile::exists(m_dir->filePath("cache/Eterofon/eterion_aktualizacja.xml")));
 
     m_c->PrzelaczOdtwarzanie();
     QVERIFY(startAndWaitPlaying());

@@ -428,13 +428,25 @@ private Q_SLOTS:
   }
 
   void katalogTymczasowy() {
-    ZmiennaSrodowiska tmpdir("TMPDIR");
+    ZmiennaSrodowiska cache("XDG_CACHE_HOME");
     QTemporaryDir dir;
-    qputenv("TMPDIR", dir.path().toUtf8());
-    QCOMPARE(KatalogTymczasowy(), dir.path() + u'/');
-    // A temporary folder that is gone: the system's own.
-    qputenv("TMPDIR", dir.filePath(QStringLiteral("nie/ma")).toUtf8());
-    QCOMPARE(KatalogTymczasowy(), QStringLiteral("/tmp/"));
+    qputenv("XDG_CACHE_HOME", dir.path().toUtf8());
+    const QString expected = dir.path() + QStringLiteral("/Eterofon/");
+    // Created private when missing; a folder others could enter is closed.
+    QCOMPARE(KatalogTymczasowy(), expected);
+    QCOMPARE(QFileInfo(expected).permissions() & 0x0777, QFileDevice::Permissions(0x0700));
+    QVERIFY(QFile::setPermissions(expected, QFileDevice::Permissions(0x7777)));
+    QCOMPARE(KatalogTymczasowy(), expected);
+    QCOMPARE(QFileInfo(expected).permissions() & 0x0077, QFileDevice::Permissions());
+    // A name planted as a link to elsewhere is not used.
+    QDir(expected).removeRecursively();
+    QVERIFY(QFile::link(QDir::tempPath(), dir.path() + QStringLiteral("/Eterofon")));
+    QCOMPARE(KatalogTymczasowy(), QString());
+    // Without the variable, the user's ~/.cache.
+    ZmiennaSrodowiska home("HOME");
+    qputenv("HOME", dir.filePath(QStringLiteral("dom")).toUtf8());
+    qunsetenv("XDG_CACHE_HOME");
+    QCOMPARE(KatalogTymczasowy(), dir.filePath(QStringLiteral("dom/.cache/Eterofon/")));
   }
 
   void katalogSpecjalny() {

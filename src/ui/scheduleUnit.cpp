@@ -1,0 +1,239 @@
+#include "ui/scheduleUnit.h"
+
+#include "platform/system/links.h"
+#include "schedule/teraz.h"
+#include "schedule/timeofday.h"
+#include "schedule/wczytajramowke.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+namespace {
+
+const QColor kSilver(192, 192, 192);
+const QColor kLink(1, 1, 149);
+
+QFont tahoma(int pixels, bool bold = false) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Nimbus Sans"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                    QStringLiteral("DejaVu Sans")});
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+// The line on air now: red with white text, selected or not.
+class OnAirDelegate : public QStyledItemDelegate {
+public:
+  OnAirDelegate(const int& row, QObject* parent)
+      : QStyledItemDelegate(parent),
+        m_row(row) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.row() == m_row) {
+      option->state &= ~QStyle::State_Selected;
+      option->backgroundBrush = QColor(255, 0, 0);
+      option->palette.setColor(QPalette::Text, Qt::white);
+    }
+  }
+
+private:
+  const int& m_row;
+};
+
+QLabel* panel(QWidget* parent, const QRect& place, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(place);
+  label->setFont(tahoma(11, true));
+  label->setAlignment(Qt::AlignCenter);
+  label->setFrameShape(QFrame::Panel);
+  return label;
+}
+
+// Every stored entry of day `dzien` ("d,hh:mm:ss"), in stored order.
+QStringList storedEntries(const QString& harmonogram, int dzien) {
+  QStringList out;
+  const QString prefix = QString::number(dzien) + u',';
+  for (const QString& entry : harmonogram.split(u'|', Qt::SkipEmptyParts)) {
+    if (entry.startsWith(prefix)) {
+      out << entry;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TRamowkaForma::TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, const QDateTime& teraz,
+                             QWidget* parent)
+    : QDialog(parent),
+      m_KopiaRamowki(ramowka),
+      m_zapisany(harmonogram),
+      m_teraz(teraz) {
+  setWindowTitle(QStringLiteral("Eterofon — Ramówka"));
+  setFixedSize(573, 361);
+  setFont(tahoma(11));
+  createControls();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  move(area.x() + area.width() - width() - 30, area.y() + area.height() - height() - 30);
+  DzienSpeedButtonClick(dayNumber(m_teraz.date()));
+}
+
+void TRamowkaForma::createControls() {
+  const QStringList names{QStringLiteral("&Niedziela"), QStringLiteral("&Poniedziałek"),
+                          QStringLiteral("&Wtorek"),    QStringLiteral("Śro&da"),
+                          QStringLiteral("&Czwartek"),  QStringLiteral("Piąte&k"),
+                          QStringLiteral("&Sobota")};
+  for (int dzien = 0; dzien < 7; ++dzien) {
+    auto* button = new QPushButton(names[dzien], this);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    // Monday first, Sunday last.
+    button->setGeometry(8 + 80 * ((dzien + 6) % 7), 8, 78, 25);
+    connect(button, &QPushButton::clicked, this, [this, dzien] { DzienSpeedButtonClick(dzien); });
+    DzienSpeedButtons << button;
+  }
+  panel(this, QRect(8, 44, 385, 25), QStringLiteral("Audycje"));
+  panel(this, QRect(400, 44, 165, 25), QStringLiteral("Opis"));
+  RamowkaCheckListBox = new QListWidget(this);
+  RamowkaCheckListBox->setGeometry(8, 80, 385, 233);
+  RamowkaCheckListBox->setFont(tahoma(13));
+  RamowkaCheckListBox->setStyleSheet(QStringLiteral(
+      "QListWidget { background: black; color: silver; } QListWidget::item { height: 16px; }"));
+  RamowkaCheckListBox->setItemDelegate(new OnAirDelegate(IndeksTeraz, RamowkaCheckListBox));
+  connect(RamowkaCheckListBox, &QListWidget::currentRowChanged, this, [this] { RamowkaCheckListBoxClick(); });
+  OpisLabel = new QLabel(QStringLiteral("Treść opisu"), this);
+  OpisLabel->setTextFormat(Qt::PlainText);
+  OpisLabel->setWordWrap(true);
+  OpisLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  OpisLabel->setGeometry(410, 80, 145, 209);
+  UrlLabel = new QLabel(QStringLiteral("Zobacz stronę programu"), this);
+  UrlLabel->setTextFormat(Qt::PlainText);
+  UrlLabel->setFont(tahoma(11, true));
+  UrlLabel->setCursor(Qt::PointingHandCursor);
+  UrlLabel->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; } QLabel:hover { text-decoration: underline; }").arg(kLink.name()));
+  UrlLabel->setGeometry(411, 296, 139, 13);
+  UrlLabel->installEventFilter(this);
+  auto* zaznacz = new QLabel(
+      QStringLiteral("Zaznacz audycję, a odtwarzacz uruchomi się sam o odpowiedniej godzinie"), this);
+  zaznacz->setFont(tahoma(9));
+  zaznacz->setGeometry(87, 325, 304, 11);
+  OkButton = new QPushButton(QStringLiteral("OK"), this);
+  OkButton->setGeometry(408, 328, 75, 25);
+  OkButton->setDefault(true);
+  OkButton->setCursor(Qt::PointingHandCursor);
+  AnulujButton = new QPushButton(QStringLiteral("Anuluj"), this);
+  AnulujButton->setGeometry(489, 328, 75, 25);
+  AnulujButton->setAutoDefault(false);
+  AnulujButton->setCursor(Qt::PointingHandCursor);
+  connect(OkButton, &QPushButton::clicked, this, [this] {
+    ZapamietajZaznaczenia();
+    accept();
+  });
+  connect(AnulujButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TRamowkaForma::DzienSpeedButtonClick(int dzien) {
+  ZapamietajZaznaczenia();
+  const QSignalBlocker blocker(RamowkaCheckListBox);
+  RamowkaCheckListBox->clear();
+  for (int d = 0; d < 7; ++d) {
+    DzienSpeedButtons[d]->setChecked(d == dzien);
+  }
+  WybranyDzien = dzien;
+  OpisLabel->clear();
+  IndeksTeraz = -1;
+  const QList<TAudycja>& audycje = m_KopiaRamowki.Dni[dzien].Audycje;
+  if (dzien == dayNumber(m_teraz.date())) {
+    IndeksTeraz = biezacaAudycja(audycje, secondOfDay(m_teraz.time()));
+  }
+  for (int i = 0; i < audycje.size(); ++i) {
+    const TAudycja& a = audycje[i];
+    const QString line = a.Start.left(5) + QStringLiteral("  ") +
+                         (i == IndeksTeraz ? QStringLiteral("TERAZ! ") : QString()) + a.Tytul;
+    auto* item = new QListWidgetItem(line, RamowkaCheckListBox);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(a.Zaznaczona ? Qt::Checked : Qt::Unchecked);
+  }
+  if (RamowkaCheckListBox->count() > 0) {
+    RamowkaCheckListBox->setCurrentRow(IndeksTeraz >= 0 ? IndeksTeraz : 0);
+  }
+  RamowkaCheckListBoxClick();
+  RamowkaCheckListBox->setFocus();
+}
+
+void TRamowkaForma::ZapamietajZaznaczenia() {
+  if (WybranyDzien < 0) {
+    return;
+  }
+  QList<TAudycja>& audycje = m_KopiaRamowki.Dni[WybranyDzien].Audycje;
+  for (int i = 0; i < RamowkaCheckListBox->count() && i < audycje.size(); ++i) {
+    audycje[i].Zaznaczona = RamowkaCheckListBox->item(i)->checkState() == Qt::Checked;
+  }
+}
+
+const TAudycja* TRamowkaForma::selectedSlot() const {
+  const int row = RamowkaCheckListBox->currentRow();
+  if (WybranyDzien < 0 || row < 0 || row >= m_KopiaRamowki.Dni[WybranyDzien].Audycje.size()) {
+    return nullptr;
+  }
+  return &m_KopiaRamowki.Dni[WybranyDzien].Audycje[row];
+}
+
+void TRamowkaForma::RamowkaCheckListBoxClick() {
+  const TAudycja* a = selectedSlot();
+  if (!a) {
+    UrlLabel->hide();
+    return;
+  }
+  OpisLabel->setText(a->Opis);
+  UrlLabel->setToolTip(a->Link.isEmpty()
+                           ? QString()
+                           : QStringLiteral("<qt>") + a->Link.toHtmlEscaped() + QStringLiteral("</qt>"));
+  UrlLabel->setVisible(!a->Link.isEmpty());
+}
+
+void TRamowkaForma::UrlLabelClick() {
+  if (const TAudycja* a = selectedSlot()) {
+    links::open(a->Link, links::WebSchemes);
+  }
+}
+
+bool TRamowkaForma::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == UrlLabel && event->type() == QEvent::MouseButtonRelease) {
+    UrlLabelClick();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+QString TRamowkaForma::harmonogram() const {
+  QStringList entries;
+  for (int dzien = 0; dzien < 7; ++dzien) {
+    const QList<TAudycja>& audycje = m_KopiaRamowki.Dni[dzien].Audycje;
+    if (audycje.isEmpty()) {
+      entries << storedEntries(m_zapisany, dzien);
+      continue;
+    }
+    for (const TAudycja& a : audycje) {
+      if (a.Zaznaczona) {
+        entries << QString::number(dzien) + u',' + a.Start;
+      }
+    }
+  }
+  return entries.join(u'|');
+}
