@@ -49,6 +49,16 @@ inline constexpr IntSetting CzasAktualizacjiRss{"CzasAktualizacjiRSS", 300000}; 
 inline constexpr IntSetting PowiadomieniaNaZywo{"PowiadomieniaNaZywo", 1};
 inline constexpr IntSetting CzasPowiadomienNaZywo{"CzasPowiadomienNaZywo", 120000};  // ms
 
+// The settings window.
+inline constexpr IntSetting UstawieniaZakladka{"UstawieniaZakladka", 0};  // absolute index of the tree node
+inline constexpr IntSetting SprawdzajAktualizacje{"SprawdzajAktualizacje", 1};
+// The sound files' defaults are SciezkaDzwieku of kind 1 and 2, known only at
+// run time.
+inline constexpr IntSetting DzwiekRss{"DzwiekRss", 1};
+inline constexpr TextSetting DzwiekRssPlik{"DzwiekRssPlik", ""};
+inline constexpr IntSetting DzwiekNaZywo{"DzwiekNaZywo", 1};
+inline constexpr TextSetting DzwiekNaZywoPlik{"DzwiekNaZywoPlik", ""};
+
 // The stored value under `klucz`, or the entry's default.
 int read(const QString& klucz, const IntSetting& setting);
 QString read(const QString& klucz, const TextSetting& setting);

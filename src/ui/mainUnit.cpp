@@ -86,7 +86,7 @@ void TRegulatorForma::wireSubsystems() {
   // The schedule: its window from m_tray's scheduleRequested, its timers.
   // The feeds: m_rssTimer's check, their window.
   connect(&m_rssTimer, &QTimer::timeout, this, &TRegulatorForma::RssTimerTimer);
-  // The settings window: m_tray's settingsRequested.
+  connect(m_tray, &Tray::settingsRequested, this, &TRegulatorForma::UstawieniaMenuItemClick);
   // The updates.
 }
 

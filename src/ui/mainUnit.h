@@ -12,6 +12,7 @@
 //   mainPlayback.cpp  the player: PrzelaczOdtwarzanie, the listening time,
 //                     the volume and the spectrum
 //   mainFeeds.cpp     the podcast feed timer
+//   mainSettings.cpp  the settings window
 // Everything here runs on the main thread.
 
 #include "core/startup.h"
@@ -26,6 +27,7 @@ class MainView;
 class PlaybackController;
 class TSpectrum;
 class Tray;
+class TUstawieniaForma;
 
 class TRegulatorForma : public QWidget {
   Q_OBJECT
@@ -45,6 +47,9 @@ public:
   void RegulacjaMenuItemClick();
   // The skin by name, hue and saturation (also the settings' live preview).
   void UstawSkore(const QString& nazwa, int odcien, int nasycenie);
+  // "&Ustawienia...": opens the settings window, or closes it as "Anuluj"
+  // when it is open (mainSettings.cpp).
+  void UstawieniaMenuItemClick();
   // Keeps the windows on top of the others, or not.
   void setOnTop(bool onTop);
 
@@ -117,7 +122,10 @@ private:
   PlaybackController* m_odtwarzacz = nullptr;
   MainView* m_widok = nullptr;   // the window's controls
   TSpectrum* m_widmo = nullptr;  // Widmo; owned, deleted at FormDestroy
-  bool m_created = false;        // FormCreate has run to its end
+  // The settings window while UstawieniaMenuItemClick shows it; the flag
+  // that it is open.
+  TUstawieniaForma* m_ustawieniaForma = nullptr;
+  bool m_created = false;  // FormCreate has run to its end
 };
 
 // Logs, once per name, that a step reached a part of the program that is

@@ -84,7 +84,8 @@ Skin SkinLibrary::load(const QString& folder, const QString& name, int hue, int 
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
     return builtIn().shifted(hue, saturation);
   }
-  return fromStyleSheet(fileName.chopped(Suffix.size()), QString::fromUtf8(file.readAll())).shifted(hue, saturation);
+  return fromStyleSheet(fileName.chopped(Suffix.size()), QString::fromUtf8(file.readAll()))
+      .shifted(hue, saturation);
 }
 
 }  // namespace skory

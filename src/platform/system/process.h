@@ -2,8 +2,15 @@
 // Runs another program and waits for it.
 
 #include <QString>
+#include <QStringList>
 
 // Starts `program` with the arguments of `arguments` (split as a shell would:
 // quotes group words) and blocks until it ends. Returns the empty text when
 // it ran, else a Polish message saying why it could not be started.
 QString runAndWait(const QString& program, const QString& arguments);
+
+// Starts `program` with `arguments` exactly as given (no shell, no
+// splitting) and waits for it at most `timeoutMs`; a program still running
+// then is killed. Returns the empty text when it ran to its end, else a
+// Polish message saying why not.
+QString runAndWait(const QString& program, const QStringList& arguments, int timeoutMs);

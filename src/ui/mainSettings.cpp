@@ -1,0 +1,77 @@
+// The settings window, seen from the controller: opening it, storing and
+// applying its values after "OK", undoing its skin preview otherwise.
+
+#include "core/metody.h"
+#include "core/parametry.h"
+#include "core/settings.h"
+#include "ui/mainUnit.h"
+#include "ui/settingUnit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+
+namespace {
+
+constexpr int kLimitNarzedziaMs = 30000;
+
+}  // namespace
+
+void TRegulatorForma::UstawieniaMenuItemClick() {
+  // Chosen again while the window is open: it closes as "Anuluj" does, and
+  // the call that opened it finishes the work.
+  if (m_ustawieniaForma != nullptr) {
+    m_ustawieniaForma->reject();
+    return;
+  }
+
+  const QString folder = QCoreApplication::applicationDirPath();
+  OtoczenieUstawien otoczenie;
+  otoczenie.klucz = Stale().KluczUstawien;
+  otoczenie.nazwaProgramu = Stale().NazwaProgramu;
+  otoczenie.plikProgramu = QCoreApplication::applicationFilePath();
+  otoczenie.folderSkor = QDir(folder).filePath(QStringLiteral("skins"));
+  otoczenie.narzedzie = DodajUkosnik(folder) + QStringLiteral("eterionadmin");
+  otoczenie.limitNarzedziaMs = kLimitNarzedziaMs;
+  otoczenie.skora = [this](const QString& nazwa, int odcien, int nasycenie) {
+    UstawSkore(nazwa, odcien, nasycenie);
+  };
+
+  TUstawieniaForma okno(otoczenie);
+  if (m_stan.ZawszeNaWierzchu)
+    okno.setWindowFlag(Qt::WindowStaysOnTopHint);
+  m_ustawieniaForma = &okno;
+  // The closing steps run however the storing below ends.
+  struct Zamkniecie {
+    TRegulatorForma* forma;
+    TUstawieniaForma* okno;
+    ~Zamkniecie() {
+      settings::write(Stale().KluczUstawien, settings::UstawieniaZakladka, okno->zakladka());
+      forma->m_ustawieniaForma = nullptr;
+    }
+  } zamkniecie{this, &okno};
+
+  if (okno.exec() != QDialog::Accepted) {
+    okno.przywrocSkore();
+    return;
+  }
+  const ZastosujUstawienia w = okno.zapisz();
+  m_ustawienia.skora = w.skora;
+  m_ustawienia.skoraOdcien = w.skoraOdcien;
+  m_ustawienia.skoraNasycenie = w.skoraNasycenie;
+  m_ustawienia.zapamietujPozycje = w.zapamietujPozycje;
+  m_ustawienia.odtwarzajPrzyUruchamianiu = w.odtwarzajPrzyUruchamianiu;
+  m_ustawienia.aktualizacjaRss = w.aktualizacjaRss ? 1 : 0;
+  m_ustawienia.czasAktualizacjiRss = w.czasAktualizacjiRss;
+  m_rssTimer.setInterval(w.czasAktualizacjiRss);
+  if (w.aktualizacjaRss)
+    m_rssTimer.start();
+  else
+    m_rssTimer.stop();
+  m_stan.PrzypomnieniaNaZywo = w.przypomnieniaNaZywo;
+  m_stan.CzasPrzypomnienia = w.czasPrzypomnienia;
+  m_stan.ZapisStatusow = w.zapisStatusow;
+  m_stan.PlikStatusow = w.plikStatusow;
+  if (!w.bladNarzedzia.isEmpty())
+    QMessageBox::critical(nullptr, Stale().NazwaProgramu, w.bladNarzedzia);
+}
