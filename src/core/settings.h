@@ -38,6 +38,10 @@ inline constexpr IntSetting CzasDoRozpoczecia{"CzasDoRozpoczecia", 2000};  // ms
 inline constexpr IntSetting ZapisujStatusy{"ZapisujStatusy", 0};
 inline constexpr TextSetting StatusyPlik{"StatusyPlik", ""};
 
+// The station's web page opened from the about window; its default is the
+// constant AdresStronyRadia, known only at run time.
+inline constexpr TextSetting UrlStrona{"UrlStrona", ""};
+
 // Counters.
 inline constexpr IntSetting CzasSluchania{"CzasSluchania", 0};  // seconds
 inline constexpr IntSetting IloscUruchomien{"IloscUruchomien", 0};

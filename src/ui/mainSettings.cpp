@@ -37,7 +37,10 @@ void TRegulatorForma::UstawieniaMenuItemClick() {
     UstawSkore(nazwa, odcien, nasycenie);
   };
 
-  TUstawieniaForma okno(otoczenie);
+  TUstawieniaForma okno(otoczenie, this);
+  // Modal to the main window only: the tray menu stays usable, so that its
+  // item can close the window again.
+  okno.setWindowModality(Qt::WindowModal);
   if (m_stan.ZawszeNaWierzchu)
     okno.setWindowFlag(Qt::WindowStaysOnTopHint);
   m_ustawieniaForma = &okno;

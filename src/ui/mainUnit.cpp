@@ -11,6 +11,7 @@
 #include "platform/taskbar/TaskbarEntry.h"
 #include "playback/playbackcontroller.h"
 #include "playback/spectrum.h"
+#include "ui/aboutUnit.h"
 #include "ui/tray.h"
 
 #include <QApplication>
@@ -18,11 +19,13 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSet>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -220,6 +223,21 @@ void TRegulatorForma::FormDestroy() {
   m_widmo = nullptr;
 }
 
+// The tray menu's item is a toggle: the about window is modal to the main
+// window only, so the menu stays usable and choosing the item again closes
+// it. Its loop returns however it ends, and it is freed at once.
 void TRegulatorForma::openAboutWindow() {
-  notBuiltYet("about window");
+  if (m_stan.OknoInformacjiOtwarte) {
+    m_stan.OknoInformacjiOtwarte = false;
+    if (m_oknoInformacji)
+      m_oknoInformacji->close();
+    return;
+  }
+  m_stan.OknoInformacjiOtwarte = true;
+  auto okno = std::make_unique<TInformacjeForma>(QCoreApplication::applicationFilePath(), klucz(), this);
+  const int sekundy = m_odtwarzacz ? m_odtwarzacz->SekundySluchania() : m_ustawienia.czasSluchania;
+  okno->CzasLabel->setText(okno->CzasLabel->text() + QLatin1Char(' ') + CzasSluchaniaTekst(sekundy));
+  m_oknoInformacji = okno.get();
+  okno->exec();
+  m_stan.OknoInformacjiOtwarte = false;
 }

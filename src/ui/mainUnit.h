@@ -18,6 +18,7 @@
 #include "core/startup.h"
 #include "ui/controllerstate.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +26,7 @@
 class GlobalHotKey;
 class MainView;
 class PlaybackController;
+class TInformacjeForma;
 class TSpectrum;
 class Tray;
 class TUstawieniaForma;
@@ -120,12 +122,13 @@ private:
   Tray* m_tray = nullptr;
   GlobalHotKey* m_hotKey = nullptr;
   PlaybackController* m_odtwarzacz = nullptr;
-  MainView* m_widok = nullptr;   // the window's controls
-  TSpectrum* m_widmo = nullptr;  // Widmo; owned, deleted at FormDestroy
+  MainView* m_widok = nullptr;                  // the window's controls
+  TSpectrum* m_widmo = nullptr;                 // Widmo; owned, deleted at FormDestroy
+  bool m_created = false;                       // FormCreate has run to its end
+  QPointer<TInformacjeForma> m_oknoInformacji;  // the about window while it is open
   // The settings window while UstawieniaMenuItemClick shows it; the flag
   // that it is open.
   TUstawieniaForma* m_ustawieniaForma = nullptr;
-  bool m_created = false;  // FormCreate has run to its end
 };
 
 // Logs, once per name, that a step reached a part of the program that is

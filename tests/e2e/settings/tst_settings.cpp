@@ -173,7 +173,8 @@ void SettingsTest::autostartSetAndRemoved() {
 }
 
 // Moving the hue slider recolours the main window while the settings are
-// open; "Anuluj" brings the stored colours back and stores nothing.
+// open; choosing "&Ustawienia..." again closes it as "Anuluj" does, which
+// brings the stored colours back and stores nothing.
 void SettingsTest::hueChangeSeenAndUndone() {
   m_box->setSetting(QStringLiteral("Skora"), QStringLiteral("Ocean.qss"));
   m_box->setSetting(QStringLiteral("UstawieniaZakladka"), 4);  // Skóra
@@ -195,8 +196,10 @@ void SettingsTest::hueChangeSeenAndUndone() {
       5000));
   keepScreenshot(turned, QStringLiteral("settings-hue-turned.png"));
 
-  // "Anuluj" with the mouse: Escape would also hide the main window.
-  xwindow::click(xwindow::geometry(m_settings).topLeft() + QPoint(501, 246));
+  // The tray menu's item again closes the window as "Anuluj" does.
+  xwindow::click(xwindow::geometry(m_tray).center(), 3);
+  QVERIFY(e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000));
+  xwindow::key(QStringLiteral("u"));
   QVERIFY(settingsClosed());
   QImage after;
   QVERIFY(e2e::waitUntil(

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The about window's cost: CPU of eterofon with the about window open and its
+# animated title running, beside `mpv --no-video` playing the station in the
+# same run, and again with the window closed. The effect's own share is the
+# "rotozoom" thread's CPU plus what the main thread spends over its closed
+# figure (painting the frames).
+#
+#   bench/window/about.sh [SECONDS]      # seconds per phase, default 20
+#
+# Needs the built program ($ETEROFON_BUILD_DIR or build/), the test desktop's
+# environment (scripts/testdesk.sh start; source its env) and the demo
+# station (station/station.sh start) on $ETEROFON_STATION_PORT.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${ETEROFON_BUILD_DIR:-$top/build}
+seconds=${1:-20}
+port=${ETEROFON_STATION_PORT:-18000}
+stream=http://127.0.0.1:$port/zefirada.mp3
+tick=$(getconf CLK_TCK)
+
+die() { echo "bench/window/about: $*" >&2; exit 1; }
+[[ -x $build/bin/eterofon ]] || die "no $build/bin/eterofon; build first"
+[[ -n ${DISPLAY:-} && -n ${PULSE_SERVER:-} ]] || die "source the test desktop's env first"
+curl -sf -o /dev/null "http://127.0.0.1:$port/zefirada.pls" || die "the demo station does not answer on port $port"
+
+home=$(mktemp -d /tmp/eterofon-bench.XXXXXX)
+app=0 mpv=0
+cleanup() {
+  [[ $app -gt 0 ]] && kill "$app" 2>/dev/null || true
+  [[ $mpv -gt 0 ]] && kill "$mpv" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+# CPU time (user + system) in clock ticks of a process, or of one thread.
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+thread_cpu() { [[ -n $2 && -r /proc/$1/task/$2/stat ]] && awk '{print $14 + $15}' "/proc/$1/task/$2/stat" || echo 0; }
+# The thread id of the effect's worker, empty when none runs.
+worker() {
+  local task
+  for task in /proc/"$app"/task/*; do
+    [[ $(cat "$task/comm" 2>/dev/null) == rotozoom ]] && { basename "$task"; return 0; }
+  done
+  return 0
+}
+percent() { awk -v t="$1" -v s="$seconds" -v k="$tick" 'BEGIN {printf "%.2f", 100 * t / k / s}'; }
+about_window() { xdotool search --onlyvisible --pid "$app" --name 'Informacje$' 2>/dev/null | head -1; }
+
+# measure NAME: eterofon (whole, main thread, worker) beside mpv.
+measure() {
+  local name=$1 tid a0 t0 w0 m0 a1 t1 w1 m1
+  tid=$(worker)
+  a0=$(cpu "$app"); t0=$(thread_cpu "$app" "$app"); w0=$(thread_cpu "$app" "$tid"); m0=$(cpu "$mpv")
+  sleep "$seconds"
+  a1=$(cpu "$app"); t1=$(thread_cpu "$app" "$app"); w1=$(thread_cpu "$app" "$tid"); m1=$(cpu "$mpv")
+  printf '| %s | %s %% | %s %% | %s %% | %s %% |\n' "$name" "$(percent $((a1 - a0)))" \
+    "$(percent $((t1 - t0)))" "$(percent $((w1 - w0)))" "$(percent $((m1 - m0)))"
+}
+
+mpv --no-video --really-quiet --ao=pulse "$stream" &
+mpv=$!
+
+mkdir -p "$home/config"
+printf '[General]\nPokazujDymki=0\nSprawdzajAktualizacje=0\n' >"$home/config/Eterofon.conf"
+HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home XDG_CACHE_HOME=$home/cache TMPDIR=$home \
+  ETEROFON_AUDIO_SINK=null "$build/bin/eterofon" /a >"$home/eterofon.log" 2>&1 &
+app=$!
+for _ in $(seq 100); do [[ -n $(worker) ]] && break; sleep 0.1; done
+[[ -n $(worker) ]] || die "the about window's effect did not start"
+sleep 2
+
+echo "Phases of $seconds s; CPU is per cent of one core."
+echo
+echo '| eterofon | whole program | main thread | effect worker | mpv --no-video playing |'
+echo '|---|---|---|---|---|'
+measure "about window open, title running"
+xdotool windowactivate --sync "$(about_window)" key Escape
+for _ in $(seq 50); do [[ -z $(worker) ]] && break; sleep 0.1; done
+[[ -z $(worker) ]] || die "the effect did not stop when the window closed"
+sleep 2
+measure "about window closed"

@@ -1,0 +1,190 @@
+#include "ui/about/rotozoomer.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / RotoZoomer::FramesPerSecond);
+
+// Points to pixels, rounded as the classic MulDiv does.
+int pointsToPixels(int points, int dpi) {
+  return static_cast<int>(std::lround(static_cast<double>(points) * dpi / 72.0));
+}
+
+// Arial Black of `height` pixels whose average character is `width` pixels
+// wide.
+QFont titleFont(int height, int width) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(std::max(1, height));
+  font.setWeight(QFont::Black);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::ForceOutline));
+  const int natural = QFontMetrics(font).averageCharWidth();
+  if (natural > 0 && width > 0)
+    font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * width / natural)), 1, 4000));
+  return font;
+}
+
+}  // namespace
+
+RotoZoomer::RotoZoomer(QObject* parent)
+    : QObject(parent) {}
+
+RotoZoomer::~RotoZoomer() {
+  stop();
+}
+
+rotozoom::Texture RotoZoomer::renderTexture(const QString& text, int fontHeight, int fontWidth, int dpi) {
+  const QFont font = titleFont(pointsToPixels(fontHeight, dpi), pointsToPixels(fontWidth, dpi));
+  const QFontMetrics metrics(font);
+  const int w = metrics.horizontalAdvance(text);
+  const int h = metrics.lineSpacing();
+  rotozoom::Texture texture(rotozoom::textureWidth(w), rotozoom::textureHeight(h));
+
+  QImage picture(texture.width, texture.height, QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  {
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 0, 0));
+    painter.drawText(QRect(0, 0, texture.width, texture.height), Qt::AlignCenter | Qt::TextSingleLine, text);
+  }
+  for (int row = 0; row < texture.height; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(texture.height - 1 - row));
+    for (int x = 0; x < texture.width; ++x)
+      texture.at(x, row) = qRed(line[x]) >= 128 ? GlyphIndex : 0;
+  }
+  return texture;
+}
+
+bool RotoZoomer::start(const QString& text, int fontHeight, int fontWidth, QSize panel, int dpi) {
+  stop();
+  if (panel.width() <= 0 || panel.height() <= 0 || text.isEmpty())
+    return false;
+  m_texture = renderTexture(text, fontHeight, fontWidth, dpi);
+  m_computer = std::make_unique<rotozoom::FrameComputer>(m_texture, panel.width(), panel.height());
+
+  // A new ramp on every start, never the one just shown.
+  m_channel = (m_channel + 1 + static_cast<int>(QRandomGenerator::global()->bounded(2))) % 3;
+  m_palette = rotozoom::colourRamp(m_channel);
+  QImage shown(panel, QImage::Format_RGB32);
+  shown.fill(m_palette[0]);
+  {
+    std::lock_guard lock(m_frameLock);
+    m_shown = shown;
+  }
+  m_frameNumber = 0;
+  {
+    std::lock_guard lock(m_wakeLock);
+    m_stop = false;
+  }
+  m_worker.reset(QThread::create([this] { run(); }));
+  m_worker->setObjectName(QStringLiteral("rotozoom"));
+  m_worker->start();
+  return true;
+}
+
+void RotoZoomer::stop() {
+  {
+    std::lock_guard lock(m_wakeLock);
+    m_stop = true;
+  }
+  m_wake.notify_all();
+  if (m_worker) {
+    m_worker->wait();
+    m_worker.reset();
+  }
+  m_computer.reset();
+  m_texture = {};
+}
+
+void RotoZoomer::setVisible(bool visible) {
+  std::unique_lock lock(m_wakeLock);
+  m_visible = visible;
+  if (visible) {
+    lock.unlock();
+    m_wake.notify_all();
+    return;
+  }
+  m_idle.wait(lock, [this] { return !m_busy; });
+}
+
+void RotoZoomer::paint(QPainter& painter, QPoint at) const {
+  std::lock_guard lock(m_frameLock);
+  painter.drawImage(at, m_shown);
+}
+
+QImage RotoZoomer::frame() const {
+  std::lock_guard lock(m_frameLock);
+  return m_shown.copy();
+}
+
+void RotoZoomer::run() {
+  // The first frame is due at once.
+  Clock::time_point due = Clock::now();
+  while (waitUntilDue(due)) {
+    computeFrame();
+    due = Clock::now() + kFramePeriod;
+  }
+}
+
+// Sleeps until the panel is visible and the frame is due. False on stop.
+// Sets m_busy when it returns true.
+bool RotoZoomer::waitUntilDue(Clock::time_point due) {
+  std::unique_lock lock(m_wakeLock);
+  while (!m_stop) {
+    if (!m_visible) {
+      m_wake.wait(lock);
+    } else if (Clock::now() >= due) {
+      m_busy = true;
+      return true;
+    } else {
+      m_wake.wait_until(lock, due);
+    }
+  }
+  return false;
+}
+
+void RotoZoomer::computeFrame() {
+  const std::int64_t r = m_frameNumber.load() + 1;
+  m_computer->step(r);
+  m_frameNumber.store(r);
+  publish();
+  {
+    std::lock_guard lock(m_wakeLock);
+    m_busy = false;
+  }
+  m_idle.notify_all();
+}
+
+// Copies the output into the shown image (top row first) through the
+// palette, so the GUI thread only blits it, and wakes the GUI thread unless
+// a wake-up is already pending.
+void RotoZoomer::publish() {
+  {
+    std::lock_guard lock(m_frameLock);
+    const auto& output = m_computer->output();
+    const int height = m_computer->height();
+    const int width = m_computer->visibleWidth();
+    const std::size_t stride = m_computer->width();
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* from = output.data() + y * stride;
+      auto* to = reinterpret_cast<QRgb*>(m_shown.scanLine(height - 1 - y));
+      for (int x = 0; x < width; ++x)
+        to[x] = m_palette[from[x]];
+    }
+  }
+  if (!m_pending.exchange(true))
+    QMetaObject::invokeMethod(this, &RotoZoomer::deliver, Qt::QueuedConnection);
+}
+
+void RotoZoomer::deliver() {
+  m_pending = false;
+  Q_EMIT frameReady();
+}

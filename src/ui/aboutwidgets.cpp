@@ -1,0 +1,155 @@
+#include "ui/aboutwidgets.h"
+
+#include "ui/about/rotozoomer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+LinkLabel::LinkLabel(const QString& caption, QWidget* parent)
+    : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setText(caption);
+  setCursor(Qt::PointingHandCursor);
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(bold);
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, QColor(1, 1, 149));
+  setPalette(colours);
+  setStyleSheet(QStringLiteral("color: rgb(1, 1, 149);"));
+  adjustSize();
+}
+
+void LinkLabel::setUnderlined(bool underlined) {
+  QFont changed = font();
+  changed.setUnderline(underlined);
+  setFont(changed);
+}
+
+void LinkLabel::enterEvent(QEnterEvent* event) {
+  setUnderlined(true);
+  QLabel::enterEvent(event);
+}
+
+void LinkLabel::leaveEvent(QEvent* event) {
+  setUnderlined(false);
+  QLabel::leaveEvent(event);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    Q_EMIT clicked();
+  QLabel::mouseReleaseEvent(event);
+}
+
+RotoZoomPanel::RotoZoomPanel(RotoZoomer& effect, QWidget* parent)
+    : QWidget(parent),
+      m_effect(effect) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  connect(&effect, &RotoZoomer::frameReady, this, qOverload<>(&QWidget::update));
+}
+
+void RotoZoomPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (m_effect.running())
+    m_effect.paint(painter, QPoint(0, 0));
+  else
+    painter.fillRect(rect(), Qt::white);
+}
+
+void RotoZoomPanel::showEvent(QShowEvent* event) {
+  m_effect.setVisible(true);
+  QWidget::showEvent(event);
+}
+
+void RotoZoomPanel::hideEvent(QHideEvent* event) {
+  m_effect.setVisible(false);
+  QWidget::hideEvent(event);
+}
+
+namespace aboutpictures {
+
+namespace {
+
+QPixmap canvas(int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  return pixmap;
+}
+
+// A round badge with a lower-case "i".
+void paintInformation(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 110, 200));
+  p.drawEllipse(QRectF(2, 2, 28, 28));
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(14, 7, 4.5, 4.5));
+  p.drawRoundedRect(QRectF(14, 13.5, 4.5, 12), 1.5, 1.5);
+}
+
+// A clock face with a small star: what changed.
+void paintHistory(QPainter& p) {
+  p.setPen(QPen(QColor(70, 70, 70), 2));
+  p.setBrush(QColor(250, 250, 240));
+  p.drawEllipse(QRectF(3, 5, 24, 24));
+  p.setPen(QPen(QColor(70, 70, 70), 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(15, 17), QPointF(15, 10));
+  p.drawLine(QPointF(15, 17), QPointF(20, 20));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(253, 190, 32));
+  p.drawPolygon(QPolygonF({QPointF(25, 1), QPointF(26.8, 5.5), QPointF(31, 6), QPointF(27.8, 8.8),
+                           QPointF(29, 13), QPointF(25, 10.8), QPointF(21, 13), QPointF(22.2, 8.8),
+                           QPointF(19, 6), QPointF(23.2, 5.5)}));
+}
+
+// A page of text with a folded corner.
+void paintDocumentation(QPainter& p) {
+  QPainterPath page;
+  page.moveTo(6, 2);
+  page.lineTo(20, 2);
+  page.lineTo(27, 9);
+  page.lineTo(27, 30);
+  page.lineTo(6, 30);
+  page.closeSubpath();
+  p.setPen(QPen(QColor(70, 70, 70), 1.5));
+  p.setBrush(Qt::white);
+  p.drawPath(page);
+  p.drawPolyline(QPolygonF({QPointF(20, 2), QPointF(20, 9), QPointF(27, 9)}));
+  p.setPen(QPen(QColor(90, 120, 170), 1.5));
+  for (int row = 0; row < 5; ++row)
+    p.drawLine(QPointF(10, 13 + row * 3.5), QPointF(row == 4 ? 18 : 23, 13 + row * 3.5));
+}
+
+}  // namespace
+
+QPixmap pageButton(int index) {
+  QPixmap pixmap = canvas(32);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (index == 0)
+    paintInformation(p);
+  else if (index == 1)
+    paintHistory(p);
+  else
+    paintDocumentation(p);
+  return pixmap;
+}
+
+QPixmap newsPage() {
+  QPixmap pixmap = canvas(64);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(24, 119, 242));
+  p.drawRoundedRect(QRectF(4, 4, 56, 56), 10, 10);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(44);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(4, 8, 48, 52), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("f"));
+  return pixmap;
+}
+
+}  // namespace aboutpictures
