@@ -354,6 +354,7 @@ QWidget* TUstawieniaForma::buildPowiadomieniaPage() {
   PowiadomieniaLiveCheckBox =
       new QCheckBox(QStringLiteral("Przypominaj o audycji \"&Na Żywo\""), PowiadomieniaTabSheet);
   PowiadomieniaLiveCzasLabel = new QLabel(QStringLiteral("Czas powiadomienia"), PowiadomieniaTabSheet);
+  PowiadomieniaLiveCzasLabel->setWordWrap(true);
   PowiadomieniaLiveTrackBar = slider(9, PowiadomieniaTabSheet);
   PowiadomieniaLiveDzwiekCheckBox =
       new QCheckBox(QStringLiteral("Powiadmiaj za pomocą &dźwięku"), PowiadomieniaTabSheet);
