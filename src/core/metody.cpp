@@ -165,3 +165,7 @@ void ListaKatalogow(const QString& folder, QStringList& lista) {
 QString UruchomICzekaj(const QString& program, const QString& parametry) {
   return runAndWait(program, parametry);
 }
+
+QString UruchomICzekaj(const QString& program, const QStringList& parametry, int limitMs) {
+  return runAndWait(program, parametry, limitMs);
+}

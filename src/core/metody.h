@@ -67,3 +67,8 @@ void ListaKatalogow(const QString& folder, QStringList& lista);
 // ran; when it could not be started, the error text, which the window that
 // called it shows in a message box.
 QString UruchomICzekaj(const QString& program, const QString& parametry);
+
+// The same with an argument list passed as it is (no shell, no splitting),
+// waiting at most `limitMs`; a program still running then is ended and the
+// text says so.
+QString UruchomICzekaj(const QString& program, const QStringList& parametry, int limitMs);

@@ -62,6 +62,9 @@ inline constexpr IntSetting CzasPowiadomienNaZywo{"CzasPowiadomienNaZywo", 12000
 inline constexpr IntSetting DzwiekNaZywo{"DzwiekNaZywo", 1};
 inline constexpr TextSetting DzwiekNaZywoPlik{"DzwiekNaZywoPlik", ""};  // default: SciezkaDzwieku(2)
 
+// The settings window.
+inline constexpr IntSetting UstawieniaZakladka{"UstawieniaZakladka", 0};  // absolute index of the tree node
+
 // The stored value under `klucz`, or the entry's default.
 int read(const QString& klucz, const IntSetting& setting);
 QString read(const QString& klucz, const TextSetting& setting);

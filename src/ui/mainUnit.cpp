@@ -91,7 +91,7 @@ void TRegulatorForma::wireSubsystems() {
   // The feeds and the updates (createFeeds): m_rssTimer's check, their
   // windows.
   connect(&m_rssTimer, &QTimer::timeout, this, &TRegulatorForma::RssTimerTimer);
-  // The settings window: m_tray's settingsRequested.
+  connect(m_tray, &Tray::settingsRequested, this, &TRegulatorForma::UstawieniaMenuItemClick);
 }
 
 bool TRegulatorForma::FormCreate(const QStringList& arguments) {

@@ -15,6 +15,7 @@
 //                     their windows
 //   mainSchedule.cpp  the schedule's refresh, the programme row, the live
 //                     reminders and the scheduled start
+//   mainSettings.cpp  the settings window
 // Everything here runs on the main thread.
 
 #include "core/startup.h"
@@ -36,6 +37,7 @@ class PlaybackController;
 class TInformacjeForma;
 class TSpectrum;
 class Tray;
+class TUstawieniaForma;
 class UpdateChecker;
 struct UpdateOffer;
 
@@ -57,6 +59,9 @@ public:
   void RegulacjaMenuItemClick();
   // The skin by name, hue and saturation (also the settings' live preview).
   void UstawSkore(const QString& name, int hue, int saturation);
+  // "&Ustawienia...": opens the settings window, or closes it as "Anuluj"
+  // when it is open (mainSettings.cpp).
+  void UstawieniaMenuItemClick();
   // Keeps the windows on top of the others, or not.
   void setOnTop(bool onTop);
 
@@ -154,6 +159,9 @@ private:
   TSpectrum* m_spectrum = nullptr;           // Widmo; owned, deleted at FormDestroy
   bool m_created = false;                    // FormCreate has run to its end
   QPointer<TInformacjeForma> m_aboutWindow;  // the about window while it is open
+  // The settings window while UstawieniaMenuItemClick shows it; the flag
+  // that it is open.
+  TUstawieniaForma* m_settingsWindow = nullptr;
 };
 
 // Logs, once per name, that a step reached a part of the program that is

@@ -77,11 +77,15 @@ Skin SkinLibrary::load(const QString& folder, const QString& name, int hue, int 
   if (name.isEmpty() || name == builtInName() || name.contains(u'/') || name.contains(u'\\')) {
     return builtIn().shifted(hue, saturation);
   }
-  QFile file(QDir(folder).filePath(name + Suffix));
+  // The settings window lists the folder's entries as they are ("x.qss");
+  // the bare name "x" names the same skin.
+  const QString fileName = name.endsWith(Suffix) ? name : name + Suffix;
+  QFile file(QDir(folder).filePath(fileName));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
     return builtIn().shifted(hue, saturation);
   }
-  return fromStyleSheet(name, QString::fromUtf8(file.readAll())).shifted(hue, saturation);
+  return fromStyleSheet(fileName.chopped(Suffix.size()), QString::fromUtf8(file.readAll()))
+      .shifted(hue, saturation);
 }
 
 }  // namespace skory

@@ -25,8 +25,9 @@ public:
   // The built-in skin's name followed by the names of the folder's skins.
   static QStringList available(const QString& folder);
 
-  // The named skin shifted by hue and saturation; the built-in skin when the
-  // name is empty, unknown or its file cannot be read.
+  // The named skin ("x" or "x.qss" for the file "x.qss") shifted by hue and
+  // saturation; the built-in skin when the name is empty, unknown (as the
+  // settings window's "(domyślna)" is) or its file cannot be read.
   static Skin load(const QString& folder, const QString& name, int hue, int saturation);
 
   // A skin from a style sheet's text.

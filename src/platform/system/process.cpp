@@ -20,3 +20,20 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
   process.setEnvironment(QProcess::systemEnvironment() + environment);
   return process.startDetached();
 }
+
+QString runAndWait(const QString& program, const QStringList& arguments, int timeoutMs) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start(program, arguments);
+  if (!process.waitForStarted(timeoutMs)) {
+    return QStringLiteral("Nie można uruchomić programu %1: %2").arg(program, process.errorString());
+  }
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(timeoutMs);
+    return QStringLiteral("Program %1 nie zakończył działania w ciągu %2 s.")
+        .arg(program)
+        .arg(timeoutMs / 1000);
+  }
+  return {};
+}

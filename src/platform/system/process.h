@@ -13,3 +13,9 @@ QString runAndWait(const QString& program, const QString& arguments);
 // for it; `environment` ("NAME=value") is added to ours. False when it could
 // not be started.
 bool startDetached(const QString& program, const QStringList& arguments, const QStringList& environment = {});
+
+// Starts `program` with `arguments` exactly as given (no shell, no
+// splitting) and waits for it at most `timeoutMs`; a program still running
+// then is killed. Returns the empty text when it ran to its end, else a
+// Polish message saying why not.
+QString runAndWait(const QString& program, const QStringList& arguments, int timeoutMs);

@@ -181,6 +181,10 @@ void WidgetsTest::skins_data() {
                                         << "Niebieska" << QColor(10, 20, 60) << true;
   QTest::newRow("missing keys keep the built-in colours") << "Pusta"
                                                           << "Pusta" << QColor(36, 36, 36) << true;
+  QTest::newRow("the listed file name") << "Niebieska.qss"
+                                        << "Niebieska" << QColor(10, 20, 60) << true;
+  QTest::newRow("the settings window's default row")
+      << "(domyślna)" << builtIn << QColor(36, 36, 36) << false;
   QTest::newRow("unknown name") << "Brak" << builtIn << QColor(36, 36, 36) << false;
   QTest::newRow("no paths out of the folder") << "../Niebieska" << builtIn << QColor(36, 36, 36) << false;
 }
