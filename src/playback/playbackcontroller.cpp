@@ -63,7 +63,9 @@ audio::NetConfig PlaybackController::netConfig() const {
 void PlaybackController::PrzelaczOdtwarzanie() {
   if (m_zakonczony)
     return;
-  if (m_odtwarzanie)
+  // While reconnecting the display already shows "stopped", yet the player is
+  // still at work: the listener's action ends that for good.
+  if (m_odtwarzanie || reconnecting())
     return zatrzymaj();
   if (!m_polaczenieInternetowe()) {
     Q_EMIT balloon(QStringLiteral("Nie wykryłem dostępu do internetu"), true);
@@ -83,7 +85,16 @@ void PlaybackController::PrzelaczOdtwarzanie() {
 void PlaybackController::zatrzymaj() {
   m_odtwarzanie = false;
   m_straznik.stop();
-  ++m_polaczenie;  // titles still queued from this stream are dropped
+  ++m_polaczenie;  // titles and reports still queued from this stream are dropped
+  if (reconnecting()) {
+    // No further try: the pause is cut short and a running try ends (its
+    // stream, should it still become ready, is freed as a stale report).
+    m_pauza.stop();
+    m_ponowienie = 0;
+    if (m_przerwij)
+      *m_przerwij = true;
+    attemptOver();
+  }
   PokazStanOdtwarzania();
   if (dymkiInformacyjne())
     Q_EMIT balloon(QStringLiteral("Zatrzymano odtwarzanie"), false);

@@ -414,9 +414,6 @@ private Q_SLOTS:
     QVERIFY(m_shown->seenSinceMark("scroll:[ponowne łączenie... (1/3)]"));
     m_c->SluchanieTimerTimer();
     QCOMPARE(m_c->SekundySluchania(), 0);
-    // A start while reconnecting starts nothing new.
-    m_c->PrzelaczOdtwarzanie();
-    QVERIFY(m_c->WatekPolaczenia());
     QTRY_VERIFY_WITH_TIMEOUT(m_c->Odtwarzanie(), 10000);
     QVERIFY(m_shown->findPrefix("hint:Eterofon [buforowanie: ", m_shown->mark) >= 0);
     QVERIFY(m_shown->findPrefix("balloon:error:", m_shown->mark) < 0);
@@ -441,6 +438,56 @@ private Q_SLOTS:
     QVERIFY(s.contains("hint:Eterofon (niepodłączony)"));
     QCOMPARE(m_c->AdresStrumienia(), QString());
     QVERIFY(!m_c->WatekPolaczenia());
+  }
+
+  // A stop while the player waits to reconnect, or while a try runs, ends it
+  // for good: no further connection, no failure balloon, nothing plays.
+  void stopWhileReconnecting_data() {
+    QTest::addColumn<bool>("duringTry");
+    QTest::newRow("waiting") << false;
+    QTest::newRow("trying") << true;
+  }
+  void stopWhileReconnecting() {
+    QFETCH(bool, duringTry);
+    makeStandard();
+    PlaybackTiming timing;
+    timing.noDataMs = 1500;
+    timing.watchdogMs = 100;
+    timing.stallMs = 1000;
+    timing.reconnectPausesMs = {duringTry ? 10 : 1000, 200, 200};
+    m_c->setTiming(timing);
+    QVERIFY(startAndWaitPlaying());
+    const int before = m_icy->connections();
+    if (duringTry) {
+      // The stream drops; the try connects to a server that never answers.
+      m_icy->setMode(IcyServer::Mode::DropAfter, 0);
+      connect(m_c.get(), &PlaybackController::trayHint, this, [this](const QString& t) {
+        if (t.contains("ponowne łączenie"))
+          m_icy->setMode(IcyServer::Mode::Silent);
+      });
+      QTRY_VERIFY_WITH_TIMEOUT(m_icy->connections() > before, 10000);
+    } else {
+      m_icy->setMode(IcyServer::Mode::DropAfter, 0);
+      QTRY_VERIFY_WITH_TIMEOUT(m_c->reconnecting(), 10000);
+    }
+    QVERIFY(m_c->WatekPolaczenia());
+    m_shown->mark = m_shown->all.size();
+    m_c->PrzelaczOdtwarzanie();
+    QVERIFY(!m_c->WatekPolaczenia());
+    QVERIFY(!m_c->reconnecting());
+    QVERIFY(m_shown->seenSinceMark("hint:Eterofon (zatrzymany)"));
+    QVERIFY(m_shown->seenSinceMark("balloon:info:Zatrzymano odtwarzanie"));
+    // The station is back; the pauses and the try's time-out pass unheeded.
+    m_icy->setMode(IcyServer::Mode::Play);
+    const int after = m_icy->connections();
+    QTest::qWait(2500);
+    QCOMPARE(m_icy->connections(), after);
+    QVERIFY2(m_shown->findPrefix("balloon:error:", m_shown->mark) < 0,
+             qPrintable(m_shown->since().join(" | ")));
+    QVERIFY(!m_shown->seenSinceMark("state:1"));
+    QVERIFY(!m_c->Odtwarzanie());
+    // The next start plays as usual.
+    QVERIFY(startAndWaitPlaying());
   }
 
   void toggleDuringAttemptStartsNothing() {
