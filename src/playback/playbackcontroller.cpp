@@ -57,6 +57,7 @@ audio::NetConfig PlaybackController::netConfig() const {
   config.bufferMs = setting("BuforOdczytu", 5000);
   config.userAgent = m_teksty.agentSieciowy;
   config.timeoutMs = m_czasy.noDataMs;
+  config.openMs = m_czasy.phaseMs;
   return config;
 }
 
@@ -124,6 +125,8 @@ void PlaybackController::startWorker(std::function<void(ConnectionWorker&)> body
   job.polaczenie = m_polaczenie;
   job.adres = adres;
   job.noDataMs = m_czasy.noDataMs;
+  job.bufferMs = setting("BuforOdczytu", 5000);
+  job.phaseMs = m_czasy.phaseMs;
   m_watek.start([job = std::move(job), body = std::move(body)] {
     ConnectionWorker worker(job);
     body(worker);
@@ -135,6 +138,7 @@ void PlaybackController::lookUp(int polaczenie, const QString& lista) {
     return;
   PokazInformacje(QStringLiteral("pobieram informacje o strumieniu..."));
   auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
+  pobieracz->setTotalTimeoutMs(m_czasy.phaseMs);
   connect(pobieracz, &Downloader::textDone, this, &PlaybackController::ListaDoneString);
   connect(pobieracz, &Downloader::failed, this, [this](Downloader* d) { ListaError(d); });
   pobieracz->getText(QUrl(lista));
@@ -168,6 +172,7 @@ void PlaybackController::PolaczStrumien() {
 // is neither used nor waited for.
 void PlaybackController::notifyService() {
   auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
+  pobieracz->setTotalTimeoutMs(m_czasy.phaseMs);
   pobieracz->getText(QUrl(m_teksty.adresSerwisu + m_teksty.wersja));
 }
 

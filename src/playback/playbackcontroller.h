@@ -43,9 +43,11 @@ struct PlaybackTexts {
 
 // How long the player waits before it gives up or tries again.
 struct PlaybackTiming {
-  int noDataMs = 15000;                               // buffering without new data
-  int watchdogMs = 1000;                              // how often a playing stream is checked
-  int stallMs = 5000;                                 // a playing stream without data for this long is lost
+  int noDataMs = 15000;   // buffering without new data
+  int phaseMs = 30000;    // the most one phase of an attempt may take in all (playlist, service
+                          // document, connecting, buffering beyond the buffer's own length)
+  int watchdogMs = 1000;  // how often a playing stream is checked
+  int stallMs = 5000;     // a playing stream without data for this long is lost
   QList<int> reconnectPausesMs = {2000, 4000, 8000};  // one pause per try
 };
 

@@ -64,13 +64,18 @@ void Session::reply(const QByteArray& status, const QByteArray& type, const QByt
 void Session::startAudio(const QByteArray& statusLine, qint64 metaInt) {
   m_metaInt = m_wantsMetadata ? metaInt : 0;
   m_untilMeta = m_metaInt;
+  const QByteArray bitrate = m_scenario == QLatin1String("hugebr") ? "99999999999999999999999" : "128";
   QByteArray head = statusLine +
-                    "\r\nContent-Type: audio/mpeg\r\nicy-name:Zefirada Test\r\nicy-br:128\r\n"
-                    "icy-genre:Test; \xb1\xe6 bytes\r\n";
+                    "\r\nContent-Type: audio/mpeg\r\nicy-name:Zefirada Test\r\nicy-br:" + bitrate +
+                    "\r\nicy-genre:Test; \xb1\xe6 bytes\r\n";
   if (m_metaInt > 0) {
     head += "icy-metaint:" + QByteArray::number(m_metaInt) + "\r\n";
   }
-  m_socket->write(head + "\r\n");
+  if (m_scenario == QLatin1String("slowhead")) {
+    m_trickle = head + "\r\n" + nextAudio(kBurstBytes);
+  } else {
+    m_socket->write(head + "\r\n");
+  }
 }
 
 QByteArray Session::nextAudio(qint64 bytes) {
@@ -97,6 +102,8 @@ QByteArray Session::nextMetadata() {
   }
   if (m_scenario == QLatin1String("meta4080")) {
     text = "StreamTitle='" + QByteArray(4080 - 15, 'x') + "';";
+  } else if (m_scenario == QLatin1String("titles")) {
+    text = "StreamTitle='Tytu\xc5\x82 " + QByteArray::number(block) + "';";
   } else if (m_scenario == QLatin1String("icy")) {
     text = "StreamTitle='" + icyTitle(block) + "';StreamUrl='';";
   } else {
@@ -122,6 +129,11 @@ void Session::sendAudio(qint64 bytes) {
 }
 
 void Session::tick() {
+  if (!m_trickle.isEmpty()) {
+    m_socket->write(m_trickle.left(1));
+    m_trickle.remove(0, 1);
+    return;
+  }
   if (m_scenario == QLatin1String("drop") && m_sentAudio >= kBurstBytes + kBytesPerTick * kDropAfterTicks) {
     m_timer.stop();
     m_socket->abort();
@@ -157,11 +169,21 @@ void Session::start(const QString& scenario) {
     startAudio("HTTP/1.0 200 OK", 0);
     m_socket->write(m_mp3.left(300));
     m_socket->disconnectFromHost();
+  } else if (scenario == QLatin1String("slowhead")) {
+    startAudio("HTTP/1.0 200 OK", 0);
+    m_timer.start(kTickMs);
+  } else if (scenario == QLatin1String("slowaudio")) {
+    startAudio("HTTP/1.0 200 OK", 0);
+    m_trickle = nextAudio(kBurstBytes);
+    m_timer.start(kTickMs);
   } else if (scenario == QLatin1String("icy") || scenario == QLatin1String("sine") ||
              scenario == QLatin1String("drop") || scenario == QLatin1String("garbage") ||
-             scenario == QLatin1String("meta0") || scenario == QLatin1String("meta4080")) {
+             scenario == QLatin1String("meta0") || scenario == QLatin1String("meta4080") ||
+             scenario == QLatin1String("titles") || scenario == QLatin1String("hugebr")) {
     startAudio(scenario == QLatin1String("icy") ? "ICY 200 OK" : "HTTP/1.0 200 OK",
-               scenario == QLatin1String("meta4080") ? 16000 : 8192);
+               scenario == QLatin1String("meta4080") ? 16000
+               : scenario == QLatin1String("titles") ? 16
+                                                     : 8192);
     sendAudio(kBurstBytes);
     m_clock.start();
     m_timer.start(kTickMs);

@@ -70,7 +70,7 @@ StreamHandle Engine::Impl::open(const std::function<Error(Stream&, const NetConf
     if (nextHandle == 0) {
       nextHandle = 1;
     }
-    stream = std::make_shared<Stream>(handle, autoFree);
+    stream = std::shared_ptr<Stream>(new Stream(handle, autoFree), &Stream::destroy);
     opening.insert(stream);
     cfg = config;
   }

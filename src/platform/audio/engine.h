@@ -70,6 +70,7 @@ struct NetConfig {
   bool followPlaylists = false;  // always false here: the program reads playlists itself
   bool preBuffer = false;        // always false here: the caller waits for the buffer
   int timeoutMs = 10000;         // connect / no-data time-out while connecting and buffering
+  int openMs = 30000;            // the most opening may take in all (a server that trickles)
 };
 
 class Engine {

@@ -10,7 +10,8 @@
 // Every request sends the agent text, bypasses every cache (no local cache,
 // "Cache-Control: no-cache" and "Pragma: no-cache" to proxies), follows
 // redirects (never from https to http) and gives up when no data arrives for
-// `idleTimeoutMs`.
+// `idleTimeoutMs`, or, with a total time-out set, when the whole answer has
+// not arrived within it (a server that sends a byte now and then).
 //
 // Text mode: the body is handed over as bytes, whatever the HTTP status (an
 // error page is a body like any other: callers look for what they need in
@@ -19,6 +20,7 @@
 // File mode: the body goes to a temporary file beside the target, renamed
 // onto the target only when everything declared arrived and the status is
 // not an HTTP error (400 and above); otherwise the target stays as it was.
+// With `maxFileBytes` set, a larger body is a failure.
 
 #include <QByteArray>
 #include <QObject>
@@ -39,6 +41,8 @@ public:
 
   void setMaxTextBytes(qint64 bytes) { m_maxTextBytes = bytes; }
   void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
+  void setTotalTimeoutMs(int ms) { m_totalTimeoutMs = ms; }       // 0: none
+  void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }  // 0: no cap
 
   void getText(const QUrl& url);
   void getFile(const QUrl& url, const QString& fileName);
@@ -62,10 +66,12 @@ private:
   QString m_agent;
   qint64 m_maxTextBytes = defaultMaxTextBytes;
   int m_idleTimeoutMs = defaultIdleTimeoutMs;
+  int m_totalTimeoutMs = 0;
+  qint64 m_maxFileBytes = 0;
   QNetworkReply* m_reply = nullptr;
   QByteArray m_text;
   QSaveFile* m_file = nullptr;  // null in text mode
   QString m_fileName;
-  QString m_tooBig;  // set when the text cap was hit
+  QString m_abortReason;  // why the reply was aborted: a cap hit or the total time-out
   bool m_reported = false;
 };
