@@ -199,7 +199,14 @@ void PlaybackController::streamReady(int polaczenie, audio::StreamHandle kanal,
     return;
   }
   m_kanalStrumienia = kanal;
-  m_engine->setMetadataCallback(kanal, [tytul] { tytul->OdczytajTytul(); });
+  // A block may come many times a second: at most one read waits on the main
+  // thread at any time, and reads are spaced out (titleDue).
+  auto oczekuje = std::make_shared<std::atomic<bool>>(false);
+  m_engine->setMetadataCallback(kanal, [relay = m_relay, polaczenie, tytul, oczekuje] {
+    if (!oczekuje->exchange(true))
+      relay->post(
+          [polaczenie, tytul, oczekuje](PlaybackController& c) { c.titleDue(polaczenie, tytul, oczekuje); });
+  });
   // The volume is set before the first sound, so nothing plays louder than asked.
   m_engine->setVolume(kanal, static_cast<float>(setting("PoziomGlosnosci", 50)) / 100.0f);
   if (!m_engine->play(kanal))
@@ -210,6 +217,23 @@ void PlaybackController::streamReady(int polaczenie, audio::StreamHandle kanal,
   attemptOver();
   m_zastojMs = 0;
   m_straznik.start(m_czasy.watchdogMs);
+}
+
+// Reads the newest title, at most a few times a second; blocks that came in
+// between are read together (only the newest counts).
+void PlaybackController::titleDue(int polaczenie, const std::shared_ptr<TitleReader>& tytul,
+                                  const std::shared_ptr<std::atomic<bool>>& oczekuje) {
+  constexpr qint64 kOdstepMs = 250;
+  if (!current(polaczenie))
+    return;
+  if (m_odczytTytulu.isValid() && m_odczytTytulu.elapsed() < kOdstepMs) {
+    QTimer::singleShot(kOdstepMs - m_odczytTytulu.elapsed(), this,
+                       [this, polaczenie, tytul, oczekuje] { titleDue(polaczenie, tytul, oczekuje); });
+    return;
+  }
+  m_odczytTytulu.start();
+  *oczekuje = false;  // a block from now on asks for another read
+  tytul->OdczytajTytul();
 }
 
 void PlaybackController::attemptOver() {

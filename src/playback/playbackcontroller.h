@@ -17,6 +17,7 @@
 #include "playback/statuslog.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -120,6 +121,8 @@ private:
   void notifyService();
   void streamFailed(int polaczenie, audio::StreamHandle kanal, int kod);
   void streamReady(int polaczenie, audio::StreamHandle kanal, std::shared_ptr<TitleReader> tytul);
+  void titleDue(int polaczenie, const std::shared_ptr<TitleReader>& tytul,
+                const std::shared_ptr<std::atomic<bool>>& oczekuje);
 
   void startThread(const QString& lista, const QString& adres);
   void startWorker(std::function<void(class ConnectionWorker&)> body, const QString& adres);
@@ -151,9 +154,10 @@ private:
   QString m_adresStrumienia;                              // AdresStrumienia; main only, workers get copies
   QString m_biezacyStatus;                                // BiezacyStatus
   int m_sekundySluchania = 0;                             // SekundySluchania
-  int m_polaczenie = 0;   // number of the current attempt; older reports are dropped
-  int m_ponowienie = 0;   // reconnection try under way (1..), 0 when none
-  int m_ostatniBlad = 0;  // error code of the last failed reconnection try
-  int m_zastojMs = 0;     // how long the playing stream has been stalled
+  int m_polaczenie = 0;          // number of the current attempt; older reports are dropped
+  int m_ponowienie = 0;          // reconnection try under way (1..), 0 when none
+  int m_ostatniBlad = 0;         // error code of the last failed reconnection try
+  int m_zastojMs = 0;            // how long the playing stream has been stalled
+  QElapsedTimer m_odczytTytulu;  // since the last title read; invalid before the first
   bool m_zakonczony = false;
 };

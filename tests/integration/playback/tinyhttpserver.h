@@ -21,6 +21,7 @@ public:
     qint64 declaredLength = -1;  // -1: the body's length
     bool silent = false;         // accept, read the request, never answer
     int delayMs = 0;             // answer this long after the request
+    int trickleMs = 0;           // > 0: send the answer one byte every trickleMs
   };
   static Route page(int status, const QByteArray& body) {
     Route r;
