@@ -267,10 +267,13 @@ void PlaybackController::WmStrumien(int kod, qint64 liczba, const QByteArray& te
 }
 
 // A playing stream that ends or fails is noticed here, and one that stalls
-// once it has been silent for stallMs (short gaps mend themselves).
+// once it has been silent for stallMs (short gaps mend themselves). A sound
+// server that went away and did not come back ends playback as a failure.
 void PlaybackController::checkStream() {
   if (!m_odtwarzanie)
     return m_straznik.stop();
+  if (m_engine->outputLost())
+    return WmStrumien(StrumienBlad, static_cast<int>(audio::Error::NoDevice), {});
   const audio::StreamState state = m_engine->state(m_kanalStrumienia);
   m_zastojMs = state == audio::StreamState::Stalled ? m_zastojMs + m_czasy.watchdogMs : 0;
   if (state == audio::StreamState::Ended || state == audio::StreamState::Failed ||

@@ -87,7 +87,12 @@ public:
   bool init();     // default output device, 44100 Hz
   void release();  // ends every stream, closes the device
   bool isInitialised() const;
-  Error lastError() const;  // of the last failed call on this thread; any thread
+  // Any thread: the output device (the sound server) failed and could not be
+  // opened again for longer than the grace time. Until then the engine keeps
+  // trying, once a second, and playback goes on by itself when it is back.
+  bool outputLost() const;
+  void setOutputGraceMs(int ms);  // default 15 s
+  Error lastError() const;        // of the last failed call on this thread; any thread
 
   void setNetConfig(const NetConfig& config);  // for the next stream created
 
