@@ -65,9 +65,17 @@ void Session::startAudio(const QByteArray& statusLine, qint64 metaInt) {
   m_metaInt = m_wantsMetadata ? metaInt : 0;
   m_untilMeta = m_metaInt;
   const QByteArray bitrate = m_scenario == QLatin1String("hugebr") ? "99999999999999999999999" : "128";
-  QByteArray head = statusLine +
-                    "\r\nContent-Type: audio/mpeg\r\nicy-name:Zefirada Test\r\nicy-br:" + bitrate +
-                    "\r\nicy-genre:Test; \xb1\xe6 bytes\r\n";
+  QByteArray name = "Zefirada Test";
+  if (m_scenario == QLatin1String("agent")) {
+    // The request's User-Agent comes back as the station's name.
+    for (const QByteArray& line : m_request.split('\n')) {
+      if (line.toLower().startsWith("user-agent:")) {
+        name = line.mid(11).trimmed();
+      }
+    }
+  }
+  QByteArray head = statusLine + "\r\nContent-Type: audio/mpeg\r\nicy-name:" + name +
+                    "\r\nicy-br:" + bitrate + "\r\nicy-genre:Test; \xb1\xe6 bytes\r\n";
   if (m_metaInt > 0) {
     head += "icy-metaint:" + QByteArray::number(m_metaInt) + "\r\n";
   }
@@ -179,7 +187,8 @@ void Session::start(const QString& scenario) {
   } else if (scenario == QLatin1String("icy") || scenario == QLatin1String("sine") ||
              scenario == QLatin1String("drop") || scenario == QLatin1String("garbage") ||
              scenario == QLatin1String("meta0") || scenario == QLatin1String("meta4080") ||
-             scenario == QLatin1String("titles") || scenario == QLatin1String("hugebr")) {
+             scenario == QLatin1String("titles") || scenario == QLatin1String("hugebr") ||
+             scenario == QLatin1String("agent")) {
     startAudio(scenario == QLatin1String("icy") ? "ICY 200 OK" : "HTTP/1.0 200 OK",
                scenario == QLatin1String("meta4080") ? 16000
                : scenario == QLatin1String("titles") ? 16

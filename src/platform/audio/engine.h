@@ -71,6 +71,7 @@ struct NetConfig {
   bool preBuffer = false;        // always false here: the caller waits for the buffer
   int timeoutMs = 10000;         // connect / no-data time-out while connecting and buffering
   int openMs = 30000;            // the most opening may take in all (a server that trickles)
+  QString caFile;                // https: certificates to trust instead of the system's (tests)
 };
 
 class Engine {

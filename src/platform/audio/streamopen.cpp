@@ -207,6 +207,11 @@ Error Stream::openFfmpegUrl(const std::string& url, const NetConfig& config) {
   av_dict_set(&options, "icy", "1", 0);
   av_dict_set(&options, "user_agent", config.userAgent.toUtf8().constData(), 0);
   av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(config.timeoutMs) * 1000, 0);
+  // The server's certificate is checked, as every other request of ours does.
+  av_dict_set(&options, "tls_verify", "1", 0);
+  if (!config.caFile.isEmpty()) {
+    av_dict_set(&options, "ca_file", config.caFile.toUtf8().constData(), 0);
+  }
   const int code = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (code < 0) {

@@ -4,6 +4,7 @@
 #include "platform/audio/engine.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <future>
@@ -106,6 +107,39 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(!engine->isInitialised(), 10000);
     QVERIFY(engine->init());  // and the engine is usable again
     QVERIFY(engine->openUrl(m_server.url(QStringLiteral("sine"))) != 0);
+  }
+
+  // https goes through FFmpeg's own client: it sends our User-Agent, sizes
+  // the buffer by the setting, and trusts only a certificate it can check.
+  void httpsThroughFfmpeg() {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem");
+    const QString key = dir.filePath("key.pem");
+    QCOMPARE(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                                           "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                                           "subjectAltName=IP:127.0.0.1"}),
+             0);
+    TestServerProcess https;
+    QVERIFY(https.start({"--tls", cert, "--key", key}));
+    const QString url = https.url("agent", "https");
+
+    Engine engine;
+    QVERIFY(engine.init());
+    audio::NetConfig config;
+    config.userAgent = "Eterofon/1.0 (test; +http://127.0.0.1/)";
+    config.bufferMs = 2000;
+    engine.setNetConfig(config);
+    QCOMPARE(engine.openUrl(url), StreamHandle{0});  // not signed by anyone the system trusts
+
+    config.caFile = cert;
+    engine.setNetConfig(config);
+    const StreamHandle h = engine.openUrl(url);
+    QVERIFY2(h != 0, qPrintable(QString::number(int(engine.lastError()))));
+    QVERIFY2(engine.headers(h).contains("icy-name:" + config.userAgent),
+             qPrintable(engine.headers(h).join(" | ")));
+    QCOMPARE(engine.bufferFill(h).end, 2000 * 128000 / 8000);
+    QVERIFY(engine.play(h));
+    QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(h), 10000);
   }
 
   // Starts, stops, frees and quits at random moments while streams open,
