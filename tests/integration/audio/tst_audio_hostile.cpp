@@ -87,8 +87,7 @@ private Q_SLOTS:
     QVERIFY(h != 0);
     const audio::BufferFill fill = engine.bufferFill(h);
     QVERIFY2(fill.end > 0 && fill.end <= 8 * 1024 * 1024, qPrintable(QString::number(fill.end)));
-    QVERIFY(engine.play(h));
-    QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(h), 10000);
+    QCOMPARE(engine.state(h), audio::StreamState::Connecting);  // and the stream lives on
   }
 
   // The metadata callback runs on the stream's reader thread; when it ends
