@@ -11,6 +11,7 @@ constexpr qint64 kBurstBytes = 32 * 1024;
 constexpr int kTickMs = 50;
 constexpr qint64 kBytesPerTick = 16000 * kTickMs / 1000;  // 128 kbit/s
 constexpr int kDropAfterTicks = 3000 / kTickMs;
+constexpr int kSoakDropAfterTicks = 60000 / kTickMs;
 
 const QByteArray kHtml =
     "<!DOCTYPE html><html><head><title>Error</title></head>"
@@ -110,7 +111,7 @@ QByteArray Session::nextMetadata() {
   }
   if (m_scenario == QLatin1String("meta4080")) {
     text = "StreamTitle='" + QByteArray(4080 - 15, 'x') + "';";
-  } else if (m_scenario == QLatin1String("titles")) {
+  } else if (m_scenario == QLatin1String("titles") || m_scenario == QLatin1String("soak")) {
     text = "StreamTitle='Tytu\xc5\x82 " + QByteArray::number(block) + "';";
   } else if (m_scenario == QLatin1String("icy")) {
     text = "StreamTitle='" + icyTitle(block) + "';StreamUrl='';";
@@ -147,6 +148,12 @@ void Session::tick() {
     m_socket->abort();
     return;
   }
+  if (m_scenario == QLatin1String("soak") &&
+      m_sentAudio >= kBurstBytes + kBytesPerTick * kSoakDropAfterTicks) {
+    m_timer.stop();
+    m_socket->abort();
+    return;
+  }
   // Paced by the clock, not by the count of ticks: on a busy machine ticks
   // come late, and the stream must not fall behind real time because of it.
   const qint64 due = kBurstBytes + m_clock.elapsed() * kBytesPerTick / kTickMs;
@@ -159,6 +166,10 @@ void Session::start(const QString& scenario) {
     reply("200 OK", "text/html; charset=utf-8", kHtml);
   } else if (scenario == QLatin1String("error")) {
     reply("503 Service Unavailable", "text/html", kHtml);
+  } else if (scenario == QLatin1String("soak.pls")) {
+    reply("200 OK", "audio/x-scpls",
+          "[playlist]\r\nNumberOfEntries=1\r\nFile1=http://127.0.0.1:" +
+              QByteArray::number(m_socket->localPort()) + "/soak\r\nVersion=2\r\n");
   } else if (scenario == QLatin1String("playlist")) {
     reply("200 OK", "audio/x-scpls", "[playlist]\r\nNumberOfEntries=0\r\nVersion=2\r\n");
   } else if (scenario == QLatin1String("redirect")) {
@@ -188,10 +199,11 @@ void Session::start(const QString& scenario) {
              scenario == QLatin1String("drop") || scenario == QLatin1String("garbage") ||
              scenario == QLatin1String("meta0") || scenario == QLatin1String("meta4080") ||
              scenario == QLatin1String("titles") || scenario == QLatin1String("hugebr") ||
-             scenario == QLatin1String("agent")) {
+             scenario == QLatin1String("agent") || scenario == QLatin1String("soak")) {
     startAudio(scenario == QLatin1String("icy") ? "ICY 200 OK" : "HTTP/1.0 200 OK",
                scenario == QLatin1String("meta4080") ? 16000
                : scenario == QLatin1String("titles") ? 16
+               : scenario == QLatin1String("soak")   ? 1600
                                                      : 8192);
     sendAudio(kBurstBytes);
     m_clock.start();
