@@ -1,7 +1,7 @@
 // eterofon-soakbench PLAYLIST_URL [SECONDS]: the player (PlaybackController
 // with the real engine) plays PLAYLIST_URL for SECONDS (default 600) and
 // samples its own resident memory, open descriptors and threads every 10 s.
-// At the end it prints one line per minute and checks that the last minute's
+// At the end it checks, on each minute's largest figures, that the last minute's
 // memory is within 5 % of the second minute's and that descriptors and
 // threads did not grow; exit status 1 when they did.
 #include "core/rejestr.h"
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -39,7 +40,8 @@ qint64 statusValue(const QByteArray& name) {
 }
 
 int entries(const QString& folder) {
-  return static_cast<int>(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+  return static_cast<int>(
+      QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
 }
 
 }  // namespace
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
     s.playing = player.Odtwarzanie();
     samples.push_back(s);
     std::printf("%4d s  rss %6lld kB  fds %3d  threads %3d  %s  titles %d\n", s.second,
-                static_cast<long long>(s.rssKb), s.descriptors, s.threads, s.playing ? "playing" : "-", titles);
+                static_cast<long long>(s.rssKb), s.descriptors, s.threads, s.playing ? "playing" : "-",
+                titles);
     std::fflush(stdout);
     if (s.second >= seconds)
       app.quit();
@@ -92,18 +95,25 @@ int main(int argc, char** argv) {
   app.exec();
   player.Zakoncz();
 
-  // Per minute: the last sample of each minute.
+  // Per minute: the largest figures of its samples (a sample taken while
+  // the player reconnects has one connection fewer).
   std::vector<Sample> minutes;
-  for (const Sample& s : samples)
-    if (s.second % 60 == 0)
+  for (const Sample& s : samples) {
+    if ((s.second - 10) % 60 == 0)
       minutes.push_back(s);
+    Sample& m = minutes.back();
+    m.rssKb = std::max(m.rssKb, s.rssKb);
+    m.descriptors = std::max(m.descriptors, s.descriptors);
+    m.threads = std::max(m.threads, s.threads);
+  }
   if (minutes.size() < 3) {
     std::fprintf(stderr, "soak: run at least 3 minutes\n");
     return 2;
   }
   const Sample& second = minutes.at(1);
   const Sample& last = minutes.back();
-  const double growth = 100.0 * static_cast<double>(last.rssKb - second.rssKb) / static_cast<double>(second.rssKb);
+  const double growth =
+      100.0 * static_cast<double>(last.rssKb - second.rssKb) / static_cast<double>(second.rssKb);
   std::printf("minute 2: rss %lld kB, fds %d, threads %d\n", static_cast<long long>(second.rssKb),
               second.descriptors, second.threads);
   std::printf("minute %zu: rss %lld kB (%+.1f %%), fds %d, threads %d\n", minutes.size(),

@@ -88,12 +88,12 @@ void PlaybackController::zatrzymaj() {
   m_straznik.stop();
   ++m_polaczenie;  // titles and reports still queued from this stream are dropped
   if (reconnecting()) {
-    // No further try: the pause is cut short and a running try ends (its
-    // stream, should it still become ready, is freed as a stale report).
+    // No further try: the pause is cut short and a running try ends at once.
     m_pauza.stop();
     m_ponowienie = 0;
     if (m_przerwij)
       *m_przerwij = true;
+    m_engine->release();  // cuts a try's opening short; the next start initialises it again
     attemptOver();
   }
   PokazStanOdtwarzania();
