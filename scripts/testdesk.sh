@@ -5,6 +5,8 @@
 #
 #   scripts/testdesk.sh start   start everything (does nothing when it runs)
 #   scripts/testdesk.sh stop    stop what start started, by the recorded pids
+#   scripts/testdesk.sh pulse-kill   kill the sound server, as a crash would
+#   scripts/testdesk.sh pulse-start  start it again, at the same address
 #
 # Everything lives under $ETEROFON_TESTDESK_DIR (default
 # ${TMPDIR:-/tmp}/eterofon-testdesk-<uid>). start writes $ETEROFON_TESTDESK_DIR/env,
@@ -81,6 +83,21 @@ EOF
     </dev/null >"$dir/pulse.log" 2>&1 &
   record pulseaudio $!
   wait_for 10 PulseAudio env PULSE_SERVER="unix:$dir/pulse.sock" pactl info
+}
+
+# The running PulseAudio goes away at once (SIGKILL: no goodbye to its
+# clients) and leaves the list of pids.
+kill_pulse() {
+  local name pid
+  [[ -f "$pids" ]] || die "not running in $dir"
+  while read -r name pid; do
+    if [[ $name == pulseaudio ]] && alive "$name" "$pid"; then
+      kill -KILL "$pid"
+      while alive "$name" "$pid"; do sleep 0.02; done
+    fi
+  done <"$pids"
+  sed -i '/^pulseaudio /d' "$pids"
+  rm -f "$dir/pulse.sock"
 }
 
 start_x() {
@@ -185,5 +202,12 @@ start() {
 case ${1:-} in
   start) start ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+  pulse-kill) kill_pulse ;;
+  pulse-start)
+    [[ -f "$pids" ]] || die "not running in $dir"
+    grep -q '^pulseaudio ' "$pids" && die "PulseAudio runs already"
+    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$dir/runtime}
+    start_pulse
+    ;;
+  *) echo "usage: $0 start|stop|pulse-kill|pulse-start" >&2; exit 2 ;;
 esac

@@ -100,7 +100,7 @@ end_all() {
   local name
   for name in "${pieces[@]}"; do end_piece "$name"; done
   station_folder || return 0
-  rm -f "$dir/secrets" "$dir/source.curl" "$dir/opus.fifo" "$dir/icecast.xml" "$dir/mime.types" "$dir/sound.wav" "$dir/podcast.state"
+  rm -f "$dir/secrets" "$dir/title.hold" "$dir/title.lock" "$dir/source.curl" "$dir/opus.fifo" "$dir/icecast.xml" "$dir/mime.types" "$dir/sound.wav" "$dir/podcast.state"
   rm -rf "$dir/www"
 }
 
@@ -262,12 +262,26 @@ start() {
   say "files in $dir"
 }
 
+# A title set by hand stays for hold_seconds: the changer leaves it alone
+# until then. The lock makes the check and the change of either side one step,
+# so a change of the changer never lands just after a title set by hand.
+hold_seconds=60
+held() {
+  local until
+  [[ -f $dir/title.hold ]] && read -r until <"$dir/title.hold" && [[ $until =~ ^[0-9]+$ ]] &&
+    ((EPOCHSECONDS < until))
+}
+
 # Sets the next title of templates/tytuly.txt every title_seconds seconds.
 changer() {
   local titles=() i=1
   mapfile -t titles <"$here/templates/tytuly.txt"
   while sleep "$title_seconds"; do
-    set_title "${titles[i]}" || echo "station: could not set the title '${titles[i]}'" >&2
+    (
+      flock 9
+      held && exit 0
+      set_title "${titles[i]}" || echo "station: could not set the title '${titles[i]}'" >&2
+    ) 9>"$dir/title.lock"
     i=$(((i + 1) % ${#titles[@]}))
   done
 }
@@ -296,7 +310,11 @@ case ${1:-} in
   title)
     [[ $# -eq 2 && -n $2 ]] || die "usage: station.sh title \"<text>\""
     live_pid icecast >/dev/null || die "no station runs in $dir"
-    set_title "$2" || die "Icecast did not take the title"
+    (
+      flock 9
+      set_title "$2" || die "Icecast did not take the title"
+      echo $((EPOCHSECONDS + hold_seconds)) >"$dir/title.hold"
+    ) 9>"$dir/title.lock"
     ;;
   new-episode)
     live_pid icecast >/dev/null || die "no station runs in $dir"

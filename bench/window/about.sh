@@ -27,8 +27,8 @@ curl -sf -o /dev/null "http://127.0.0.1:$port/zefirada.pls" || die "the demo sta
 home=$(mktemp -d /tmp/eterofon-bench.XXXXXX)
 app=0 mpv=0
 cleanup() {
-  [[ $app -gt 0 ]] && kill "$app" 2>/dev/null || true
-  [[ $mpv -gt 0 ]] && kill "$mpv" 2>/dev/null || true
+  if [[ $app -gt 0 ]]; then kill "$app" 2>/dev/null || true; fi
+  if [[ $mpv -gt 0 ]]; then kill "$mpv" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$home"
 }

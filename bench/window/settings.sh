@@ -22,8 +22,8 @@ die() { echo "bench/window/settings: $*" >&2; exit 1; }
 home=$(mktemp -d /tmp/eterofon-bench.XXXXXX)
 app=0 mover=0
 cleanup() {
-  [[ $mover -gt 0 ]] && kill "$mover" 2>/dev/null || true
-  [[ $app -gt 0 ]] && kill "$app" 2>/dev/null || true
+  if [[ $mover -gt 0 ]]; then kill "$mover" 2>/dev/null || true; fi
+  if [[ $app -gt 0 ]]; then kill "$app" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$home"
 }

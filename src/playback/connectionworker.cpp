@@ -44,12 +44,15 @@ void ConnectionWorker::PolaczStrumien() {
 
 // Waits, without spinning, until the buffer is more than three quarters full,
 // reporting every change of the percentage. Gives up when the stream ends or
-// fails, or when no data arrives for noDataMs.
+// fails, when no data arrives for noDataMs, or when a server that trickles
+// keeps it filling for longer than the buffer's length and phaseMs together.
 int ConnectionWorker::buffer(audio::StreamHandle kanal) {
   const audio::Engine& engine = *m_job.engine;
   int shown = -1;
   std::int64_t downloaded = -1;
   Clock::time_point lastData = Clock::now();
+  const Clock::time_point deadline = lastData + std::chrono::milliseconds(std::max(m_job.bufferMs, 0)) +
+                                     std::chrono::milliseconds(m_job.phaseMs);
   while (!stopped()) {
     const audio::BufferFill fill = engine.bufferFill(kanal);
     if (fill.end <= 0)  // the download ended: closed by the server, or failed for want of data
@@ -67,6 +70,8 @@ int ConnectionWorker::buffer(audio::StreamHandle kanal) {
     } else if (Clock::now() - lastData > std::chrono::milliseconds(m_job.noDataMs)) {
       return static_cast<int>(audio::Error::NoData);
     }
+    if (Clock::now() >= deadline)
+      return static_cast<int>(audio::Error::Timeout);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   return static_cast<int>(audio::Error::Ended);

@@ -22,6 +22,8 @@ struct ConnectionJob {
   int polaczenie = 0;                       // the attempt's number
   QString adres;                            // AdresStrumienia, a copy
   int noDataMs = 15000;                     // buffering gives up after this long without data
+  int bufferMs = 5000;                      // BuforOdczytu: how long filling the buffer takes at best
+  int phaseMs = 30000;                      // buffering gives up after bufferMs + phaseMs in all
 };
 
 class ConnectionWorker {

@@ -68,13 +68,16 @@ audio::NetConfig PlaybackController::netConfig() const {
   config.bufferMs = settings::read(m_teksty.kluczUstawien, settings::BuforOdczytu);
   config.userAgent = m_teksty.agentSieciowy;
   config.timeoutMs = m_czasy.noDataMs;
+  config.openMs = m_czasy.phaseMs;
   return config;
 }
 
 void PlaybackController::PrzelaczOdtwarzanie() {
   if (m_zakonczony)
     return;
-  if (m_odtwarzanie)
+  // While reconnecting the display already shows "stopped", yet the player is
+  // still at work: the listener's action ends that for good.
+  if (m_odtwarzanie || reconnecting())
     return zatrzymaj();
   if (!m_polaczenieInternetowe()) {
     Q_EMIT balloon(QStringLiteral("Nie wykryłem dostępu do internetu"), true);
@@ -94,7 +97,16 @@ void PlaybackController::PrzelaczOdtwarzanie() {
 void PlaybackController::zatrzymaj() {
   m_odtwarzanie = false;
   m_straznik.stop();
-  ++m_polaczenie;  // titles still queued from this stream are dropped
+  ++m_polaczenie;  // titles and reports still queued from this stream are dropped
+  if (reconnecting()) {
+    // No further try: the pause is cut short and a running try ends at once.
+    m_pauza.stop();
+    m_ponowienie = 0;
+    if (m_przerwij)
+      *m_przerwij = true;
+    m_engine->release();  // cuts a try's opening short; the next start initialises it again
+    attemptOver();
+  }
   PokazStanOdtwarzania();
   if (dymkiInformacyjne())
     Q_EMIT balloon(QStringLiteral("Zatrzymano odtwarzanie"), false);
@@ -124,6 +136,8 @@ void PlaybackController::startWorker(std::function<void(ConnectionWorker&)> body
   job.polaczenie = m_polaczenie;
   job.adres = adres;
   job.noDataMs = m_czasy.noDataMs;
+  job.bufferMs = settings::read(m_teksty.kluczUstawien, settings::BuforOdczytu);
+  job.phaseMs = m_czasy.phaseMs;
   m_watek.start([job = std::move(job), body = std::move(body)] {
     ConnectionWorker worker(job);
     body(worker);
@@ -135,6 +149,7 @@ void PlaybackController::lookUp(int polaczenie, const QString& lista) {
     return;
   PokazInformacje(QStringLiteral("pobieram informacje o strumieniu..."));
   auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
+  pobieracz->setTotalTimeoutMs(m_czasy.phaseMs);
   connect(pobieracz, &Downloader::textDone, this, &PlaybackController::ListaDoneString);
   connect(pobieracz, &Downloader::failed, this, [this](Downloader* d) { ListaError(d); });
   pobieracz->getText(QUrl(lista));
@@ -168,6 +183,7 @@ void PlaybackController::PolaczStrumien() {
 // is neither used nor waited for.
 void PlaybackController::notifyService() {
   auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
+  pobieracz->setTotalTimeoutMs(m_czasy.phaseMs);
   pobieracz->getText(QUrl(m_teksty.adresSerwisu + m_teksty.wersja));
 }
 
@@ -194,7 +210,14 @@ void PlaybackController::streamReady(int polaczenie, audio::StreamHandle kanal,
     return;
   }
   m_kanalStrumienia = kanal;
-  m_engine->setMetadataCallback(kanal, [tytul] { tytul->OdczytajTytul(); });
+  // A block may come many times a second: at most one read waits on the main
+  // thread at any time, and reads are spaced out (titleDue).
+  auto oczekuje = std::make_shared<std::atomic<bool>>(false);
+  m_engine->setMetadataCallback(kanal, [relay = m_relay, polaczenie, tytul, oczekuje] {
+    if (!oczekuje->exchange(true))
+      relay->post(
+          [polaczenie, tytul, oczekuje](PlaybackController& c) { c.titleDue(polaczenie, tytul, oczekuje); });
+  });
   // The volume is set before the first sound, so nothing plays louder than asked.
   m_engine->setVolume(
       kanal, static_cast<float>(settings::read(m_teksty.kluczUstawien, settings::PoziomGlosnosci)) / 100.0f);
@@ -212,6 +235,23 @@ void PlaybackController::showNotConnected(const QString& balloonText) {
   Q_EMIT scrollingText(m_teksty.napisDomyslny);
   Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
   Q_EMIT balloon(balloonText, true);
+}
+
+// Reads the newest title, at most a few times a second; blocks that came in
+// between are read together (only the newest counts).
+void PlaybackController::titleDue(int polaczenie, const std::shared_ptr<TitleReader>& tytul,
+                                  const std::shared_ptr<std::atomic<bool>>& oczekuje) {
+  constexpr qint64 kOdstepMs = 250;
+  if (!current(polaczenie))
+    return;
+  if (m_odczytTytulu.isValid() && m_odczytTytulu.elapsed() < kOdstepMs) {
+    QTimer::singleShot(kOdstepMs - m_odczytTytulu.elapsed(), this,
+                       [this, polaczenie, tytul, oczekuje] { titleDue(polaczenie, tytul, oczekuje); });
+    return;
+  }
+  m_odczytTytulu.start();
+  *oczekuje = false;  // a block from now on asks for another read
+  tytul->OdczytajTytul();
 }
 
 void PlaybackController::attemptOver() {
@@ -243,10 +283,13 @@ void PlaybackController::WmStrumien(int kod, qint64 liczba, const QByteArray& te
 }
 
 // A playing stream that ends or fails is noticed here, and one that stalls
-// once it has been silent for stallMs (short gaps mend themselves).
+// once it has been silent for stallMs (short gaps mend themselves). A sound
+// server that went away and did not come back ends playback as a failure.
 void PlaybackController::checkStream() {
   if (!m_odtwarzanie)
     return m_straznik.stop();
+  if (m_engine->outputLost())
+    return WmStrumien(StrumienBlad, static_cast<int>(audio::Error::NoDevice), {});
   const audio::StreamState state = m_engine->state(m_kanalStrumienia);
   m_zastojMs = state == audio::StreamState::Stalled ? m_zastojMs + m_czasy.watchdogMs : 0;
   if (state == audio::StreamState::Ended || state == audio::StreamState::Failed ||

@@ -17,6 +17,7 @@
 #include "playback/statuslog.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -46,9 +47,11 @@ struct PlaybackTexts {
 
 // How long the player waits before it gives up or tries again.
 struct PlaybackTiming {
-  int noDataMs = 15000;                               // buffering without new data
-  int watchdogMs = 1000;                              // how often a playing stream is checked
-  int stallMs = 5000;                                 // a playing stream without data for this long is lost
+  int noDataMs = 15000;   // buffering without new data
+  int phaseMs = 30000;    // the most one phase of an attempt may take in all (playlist, service
+                          // document, connecting, buffering beyond the buffer's own length)
+  int watchdogMs = 1000;  // how often a playing stream is checked
+  int stallMs = 5000;     // a playing stream without data for this long is lost
   QList<int> reconnectPausesMs = {2000, 4000, 8000};  // one pause per try
 };
 
@@ -132,6 +135,8 @@ private:
   void notifyService();
   void streamFailed(int polaczenie, audio::StreamHandle kanal, int kod);
   void streamReady(int polaczenie, audio::StreamHandle kanal, std::shared_ptr<TitleReader> tytul);
+  void titleDue(int polaczenie, const std::shared_ptr<TitleReader>& tytul,
+                const std::shared_ptr<std::atomic<bool>>& oczekuje);
 
   void startThread(const QString& lista, const QString& adres);
   void startWorker(std::function<void(class ConnectionWorker&)> body, const QString& adres);
@@ -162,9 +167,10 @@ private:
   QString m_adresStrumienia;                              // AdresStrumienia; main only, workers get copies
   QString m_biezacyStatus;                                // BiezacyStatus
   int m_sekundySluchania = 0;                             // SekundySluchania
-  int m_polaczenie = 0;   // number of the current attempt; older reports are dropped
-  int m_ponowienie = 0;   // reconnection try under way (1..), 0 when none
-  int m_ostatniBlad = 0;  // error code of the last failed reconnection try
-  int m_zastojMs = 0;     // how long the playing stream has been stalled
+  int m_polaczenie = 0;          // number of the current attempt; older reports are dropped
+  int m_ponowienie = 0;          // reconnection try under way (1..), 0 when none
+  int m_ostatniBlad = 0;         // error code of the last failed reconnection try
+  int m_zastojMs = 0;            // how long the playing stream has been stalled
+  QElapsedTimer m_odczytTytulu;  // since the last title read; invalid before the first
   bool m_zakonczony = false;
 };

@@ -15,6 +15,8 @@ void PlaybackController::TrybAwaryjny() {
   if (katalog.isEmpty())
     return AwaryjnyError(nullptr);
   auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
+  pobieracz->setTotalTimeoutMs(m_czasy.phaseMs);
+  pobieracz->setMaxFileBytes(Downloader::defaultMaxTextBytes);
   connect(pobieracz, &Downloader::fileDone, this, &PlaybackController::AwaryjnyDone);
   connect(pobieracz, &Downloader::failed, this, [this](Downloader* d) { AwaryjnyError(d); });
   pobieracz->getFile(QUrl(m_teksty.adresSerwisu + m_teksty.wersja + QStringLiteral("/xml")),

@@ -58,6 +58,11 @@ int main(int argc, char** argv) {
                     QStringLiteral("port"), QStringLiteral("0")});
   parser.addOption({QStringLiteral("frequency"), QStringLiteral("Frequency of the sine served (Hz)."),
                     QStringLiteral("hz"), QStringLiteral("1000")});
+  parser.addOption({QStringLiteral("tls"),
+                    QStringLiteral("Speak HTTPS with this PEM certificate (key: --key)."),
+                    QStringLiteral("file")});
+  parser.addOption({QStringLiteral("key"), QStringLiteral("PEM RSA key of the --tls certificate."),
+                    QStringLiteral("file")});
   parser.addPositionalArgument(QStringLiteral("scenario"),
                                QStringLiteral("Scenario for paths that name none."));
   parser.process(app);
@@ -69,6 +74,11 @@ int main(int argc, char** argv) {
   }
   const QStringList args = parser.positionalArguments();
   TestServer server(mp3, args.isEmpty() ? QStringLiteral("icy") : args.first());
+  if (parser.isSet(QStringLiteral("tls")) &&
+      !server.useTls(parser.value(QStringLiteral("tls")), parser.value(QStringLiteral("key")))) {
+    std::fprintf(stderr, "eterofon-testserver: cannot read the certificate or its key\n");
+    return 1;
+  }
   if (!server.listen(static_cast<quint16>(parser.value(QStringLiteral("port")).toUInt()))) {
     std::fprintf(stderr, "eterofon-testserver: cannot listen\n");
     return 1;

@@ -11,6 +11,7 @@ constexpr qint64 kBurstBytes = 32 * 1024;
 constexpr int kTickMs = 50;
 constexpr qint64 kBytesPerTick = 16000 * kTickMs / 1000;  // 128 kbit/s
 constexpr int kDropAfterTicks = 3000 / kTickMs;
+constexpr int kSoakDropAfterTicks = 60000 / kTickMs;
 
 const QByteArray kHtml =
     "<!DOCTYPE html><html><head><title>Error</title></head>"
@@ -64,13 +65,26 @@ void Session::reply(const QByteArray& status, const QByteArray& type, const QByt
 void Session::startAudio(const QByteArray& statusLine, qint64 metaInt) {
   m_metaInt = m_wantsMetadata ? metaInt : 0;
   m_untilMeta = m_metaInt;
-  QByteArray head = statusLine +
-                    "\r\nContent-Type: audio/mpeg\r\nicy-name:Zefirada Test\r\nicy-br:128\r\n"
-                    "icy-genre:Test; \xb1\xe6 bytes\r\n";
+  const QByteArray bitrate = m_scenario == QLatin1String("hugebr") ? "99999999999999999999999" : "128";
+  QByteArray name = "Zefirada Test";
+  if (m_scenario == QLatin1String("agent")) {
+    // The request's User-Agent comes back as the station's name.
+    for (const QByteArray& line : m_request.split('\n')) {
+      if (line.toLower().startsWith("user-agent:")) {
+        name = line.mid(11).trimmed();
+      }
+    }
+  }
+  QByteArray head = statusLine + "\r\nContent-Type: audio/mpeg\r\nicy-name:" + name +
+                    "\r\nicy-br:" + bitrate + "\r\nicy-genre:Test; \xb1\xe6 bytes\r\n";
   if (m_metaInt > 0) {
     head += "icy-metaint:" + QByteArray::number(m_metaInt) + "\r\n";
   }
-  m_socket->write(head + "\r\n");
+  if (m_scenario == QLatin1String("slowhead")) {
+    m_trickle = head + "\r\n" + nextAudio(kBurstBytes);
+  } else {
+    m_socket->write(head + "\r\n");
+  }
 }
 
 QByteArray Session::nextAudio(qint64 bytes) {
@@ -97,6 +111,8 @@ QByteArray Session::nextMetadata() {
   }
   if (m_scenario == QLatin1String("meta4080")) {
     text = "StreamTitle='" + QByteArray(4080 - 15, 'x') + "';";
+  } else if (m_scenario == QLatin1String("titles") || m_scenario == QLatin1String("soak")) {
+    text = "StreamTitle='Tytu\xc5\x82 " + QByteArray::number(block) + "';";
   } else if (m_scenario == QLatin1String("icy")) {
     text = "StreamTitle='" + icyTitle(block) + "';StreamUrl='';";
   } else {
@@ -122,7 +138,18 @@ void Session::sendAudio(qint64 bytes) {
 }
 
 void Session::tick() {
+  if (!m_trickle.isEmpty()) {
+    m_socket->write(m_trickle.left(1));
+    m_trickle.remove(0, 1);
+    return;
+  }
   if (m_scenario == QLatin1String("drop") && m_sentAudio >= kBurstBytes + kBytesPerTick * kDropAfterTicks) {
+    m_timer.stop();
+    m_socket->abort();
+    return;
+  }
+  if (m_scenario == QLatin1String("soak") &&
+      m_sentAudio >= kBurstBytes + kBytesPerTick * kSoakDropAfterTicks) {
     m_timer.stop();
     m_socket->abort();
     return;
@@ -139,6 +166,10 @@ void Session::start(const QString& scenario) {
     reply("200 OK", "text/html; charset=utf-8", kHtml);
   } else if (scenario == QLatin1String("error")) {
     reply("503 Service Unavailable", "text/html", kHtml);
+  } else if (scenario == QLatin1String("soak.pls")) {
+    reply("200 OK", "audio/x-scpls",
+          "[playlist]\r\nNumberOfEntries=1\r\nFile1=http://127.0.0.1:" +
+              QByteArray::number(m_socket->localPort()) + "/soak\r\nVersion=2\r\n");
   } else if (scenario == QLatin1String("playlist")) {
     reply("200 OK", "audio/x-scpls", "[playlist]\r\nNumberOfEntries=0\r\nVersion=2\r\n");
   } else if (scenario == QLatin1String("redirect")) {
@@ -157,11 +188,23 @@ void Session::start(const QString& scenario) {
     startAudio("HTTP/1.0 200 OK", 0);
     m_socket->write(m_mp3.left(300));
     m_socket->disconnectFromHost();
+  } else if (scenario == QLatin1String("slowhead")) {
+    startAudio("HTTP/1.0 200 OK", 0);
+    m_timer.start(kTickMs);
+  } else if (scenario == QLatin1String("slowaudio")) {
+    startAudio("HTTP/1.0 200 OK", 0);
+    m_trickle = nextAudio(kBurstBytes);
+    m_timer.start(kTickMs);
   } else if (scenario == QLatin1String("icy") || scenario == QLatin1String("sine") ||
              scenario == QLatin1String("drop") || scenario == QLatin1String("garbage") ||
-             scenario == QLatin1String("meta0") || scenario == QLatin1String("meta4080")) {
+             scenario == QLatin1String("meta0") || scenario == QLatin1String("meta4080") ||
+             scenario == QLatin1String("titles") || scenario == QLatin1String("hugebr") ||
+             scenario == QLatin1String("agent") || scenario == QLatin1String("soak")) {
     startAudio(scenario == QLatin1String("icy") ? "ICY 200 OK" : "HTTP/1.0 200 OK",
-               scenario == QLatin1String("meta4080") ? 16000 : 8192);
+               scenario == QLatin1String("meta4080") ? 16000
+               : scenario == QLatin1String("titles") ? 16
+               : scenario == QLatin1String("soak")   ? 1600
+                                                     : 8192);
     sendAudio(kBurstBytes);
     m_clock.start();
     m_timer.start(kTickMs);

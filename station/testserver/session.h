@@ -36,6 +36,7 @@ private:
   qint64 m_mp3Pos = 0;
   qint64 m_sentAudio = 0;
   int m_block = 0;
+  QByteArray m_trickle;  // sent one byte a tick, before anything else
   QTimer m_timer;
   QElapsedTimer m_clock;  // since the burst; paces the audio
 };

@@ -33,6 +33,7 @@ struct Engine::Impl {
   std::map<StreamHandle, std::shared_ptr<Stream>> streams;  // guarded by mutex
   std::set<std::shared_ptr<Stream>> opening;                // guarded by mutex
   std::unique_ptr<Mixer> mixer;                             // guarded by mutex; replaced only by init/release
+  int outputGraceMs = 15000;                                // guarded by mutex
 
   std::shared_ptr<Stream> find(StreamHandle h) const {
     std::lock_guard lock(mutex);
@@ -70,7 +71,7 @@ StreamHandle Engine::Impl::open(const std::function<Error(Stream&, const NetConf
     if (nextHandle == 0) {
       nextHandle = 1;
     }
-    stream = std::make_shared<Stream>(handle, autoFree);
+    stream = std::shared_ptr<Stream>(new Stream(handle, autoFree), &Stream::destroy);
     opening.insert(stream);
     cfg = config;
   }
@@ -109,7 +110,11 @@ bool Engine::init() {
   if (!output) {
     return fail(error, false);
   }
-  d->mixer = std::make_unique<Mixer>(std::move(output), [this](StreamHandle h) { free(h); });
+  auto reopen = [] {
+    Error ignored = Error::Ok;
+    return makeOutput(ignored);
+  };
+  d->mixer = std::make_unique<Mixer>(std::move(output), reopen, [this](StreamHandle h) { free(h); });
   d->initialised = true;
   return true;
 }
@@ -131,6 +136,16 @@ void Engine::release() {
   }
   mixer.reset();  // joins the output thread first: it may hold streams
   streams.clear();
+}
+
+bool Engine::outputLost() const {
+  std::lock_guard lock(d->mutex);
+  return d->mixer && d->mixer->outputLostMs() > d->outputGraceMs;
+}
+
+void Engine::setOutputGraceMs(int ms) {
+  std::lock_guard lock(d->mutex);
+  d->outputGraceMs = ms;
 }
 
 bool Engine::isInitialised() const {

@@ -70,6 +70,8 @@ struct NetConfig {
   bool followPlaylists = false;  // always false here: the program reads playlists itself
   bool preBuffer = false;        // always false here: the caller waits for the buffer
   int timeoutMs = 10000;         // connect / no-data time-out while connecting and buffering
+  int openMs = 30000;            // the most opening may take in all (a server that trickles)
+  QString caFile;                // https: certificates to trust instead of the system's (tests)
 };
 
 class Engine {
@@ -86,7 +88,12 @@ public:
   bool init();     // default output device, 44100 Hz
   void release();  // ends every stream, closes the device
   bool isInitialised() const;
-  Error lastError() const;  // of the last failed call on this thread; any thread
+  // Any thread: the output device (the sound server) failed and could not be
+  // opened again for longer than the grace time. Until then the engine keeps
+  // trying, once a second, and playback goes on by itself when it is back.
+  bool outputLost() const;
+  void setOutputGraceMs(int ms);  // default 15 s
+  Error lastError() const;        // of the last failed call on this thread; any thread
 
   void setNetConfig(const NetConfig& config);  // for the next stream created
 

@@ -7,8 +7,14 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace audio {
 namespace {
@@ -18,6 +24,25 @@ constexpr int kMaxRedirects = 5;
 bool isRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
+
+// One name look-up on a thread of its own. getaddrinfo cannot be cut short,
+// so the asking thread waits on `doneFd` beside its wake-up descriptor and may
+// leave early; whichever side lets go last frees the state.
+struct Lookup {
+  std::mutex mutex;
+  addrinfo* result = nullptr;  // guarded by mutex; written by the look-up thread
+  int status = EAI_SYSTEM;     // guarded by mutex; written by the look-up thread
+  const int doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+  ~Lookup() {
+    if (result) {
+      ::freeaddrinfo(result);
+    }
+    if (doneFd >= 0) {
+      ::close(doneFd);
+    }
+  }
+};
 
 }  // namespace
 
@@ -50,12 +75,22 @@ void HttpSource::closeSocket() {
   }
 }
 
+bool HttpSource::deadlinePassed() const {
+  return m_deadline && std::chrono::steady_clock::now() >= *m_deadline;
+}
+
 // Waits for the socket or an interrupt; false on interrupt or time-out.
-bool HttpSource::waitFor(short events) {
-  pollfd fds[2] = {{m_fd, events, 0}, {m_wakeFd, POLLIN, 0}};
+bool HttpSource::waitFor(int fd, short events) {
+  pollfd fds[2] = {{fd, events, 0}, {m_wakeFd, POLLIN, 0}};
   m_timedOut = false;
   for (;;) {
-    const int n = ::poll(fds, 2, m_timeoutMs);
+    int timeoutMs = m_timeoutMs;
+    if (m_deadline) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*m_deadline - std::chrono::steady_clock::now());
+      timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, m_timeoutMs));
+    }
+    const int n = ::poll(fds, 2, timeoutMs);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -70,16 +105,47 @@ bool HttpSource::waitFor(short events) {
   }
 }
 
+// Looks the host up; an interrupt or the time-out ends the wait at once even
+// while the resolver hangs.
+Error HttpSource::resolve(const QUrl& url, addrinfo*& found) {
+  auto lookup = std::make_shared<Lookup>();
+  if (lookup->doneFd < 0) {
+    return Error::Connect;
+  }
+  const std::string host = url.host().toStdString();
+  const std::string port = std::to_string(url.port(80));
+  try {
+    std::thread([lookup, host, port] {
+      addrinfo hints{};
+      hints.ai_family = AF_UNSPEC;
+      hints.ai_socktype = SOCK_STREAM;
+      addrinfo* result = nullptr;
+      const int status = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &result);
+      std::lock_guard lock(lookup->mutex);
+      lookup->status = status;
+      lookup->result = result;
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t n = ::write(lookup->doneFd, &one, sizeof one);
+    }).detach();
+  } catch (const std::system_error&) {
+    return Error::Connect;
+  }
+  if (!waitFor(lookup->doneFd, POLLIN)) {
+    return m_timedOut ? Error::Timeout : Error::Connect;
+  }
+  std::lock_guard lock(lookup->mutex);
+  if (lookup->status != 0) {
+    return Error::Connect;
+  }
+  found = std::exchange(lookup->result, nullptr);
+  return Error::Ok;
+}
+
 Error HttpSource::connectTo(const QUrl& url) {
   closeSocket();
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  const QByteArray host = url.host().toUtf8();
-  const QByteArray port = QByteArray::number(url.port(80));
-  if (::getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0) {
-    return Error::Connect;
+  if (const Error error = resolve(url, found); error != Error::Ok) {
+    return error;
   }
   Error error = Error::Connect;
   for (addrinfo* ai = found; ai && !m_interrupted; ai = ai->ai_next) {
@@ -141,6 +207,10 @@ Error HttpSource::sendRequest(const QUrl& url) {
 
 int HttpSource::receive(char* buffer, int size) {
   for (;;) {
+    if (deadlinePassed()) {
+      m_timedOut = true;
+      return TimedOut;
+    }
     const ssize_t n = ::recv(m_fd, buffer, static_cast<std::size_t>(size), 0);
     if (n >= 0) {
       return static_cast<int>(n);

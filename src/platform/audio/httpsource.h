@@ -10,8 +10,12 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+
+struct addrinfo;
 
 namespace audio {
 
@@ -40,11 +44,19 @@ public:
 
   void interrupt();  // any thread
 
+  // Until cleared, every wait ends at `deadline` as a time-out, however
+  // often bytes trickle in: opening is bounded in all, not only per gap.
+  void setDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+  void clearDeadline() { m_deadline.reset(); }
+
 private:
+  Error resolve(const QUrl& url, ::addrinfo*& found);
+  bool deadlinePassed() const;
   Error connectTo(const QUrl& url);
   Error sendRequest(const QUrl& url);
   Error readHead();
-  bool waitFor(short events);
+  bool waitFor(int fd, short events);
+  bool waitFor(short events) { return waitFor(m_fd, events); }
   int receive(char* buffer, int size);
   void closeSocket();
 
@@ -54,6 +66,7 @@ private:
   int m_wakeFd = -1;                       // eventfd; written by interrupt() on any thread
   std::atomic<bool> m_interrupted{false};  // written by interrupt()
   bool m_timedOut = false;
+  std::optional<std::chrono::steady_clock::time_point> m_deadline;  // the reading thread
   bool m_otherScheme = false;
   QUrl m_url;
   icy::ResponseHead m_head;

@@ -3,11 +3,26 @@
 #include "platform/audio/stream.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace audio {
 
-Mixer::Mixer(std::unique_ptr<AudioOutput> output, std::function<void(StreamHandle)> onDrained)
+namespace {
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr int kReopenPeriods = 10;  // one try a second
+
+}  // namespace
+
+Mixer::Mixer(std::unique_ptr<AudioOutput> output, OutputFactory reopen,
+             std::function<void(StreamHandle)> onDrained)
     : m_output(std::move(output)),
+      m_reopen(std::move(reopen)),
       m_onDrained(std::move(onDrained)),
       m_mix(static_cast<std::size_t>(kPeriodFrames) * kChannels) {
   m_thread = std::thread([this] { run(); });
@@ -61,7 +76,9 @@ bool Mixer::waitForStreams(std::vector<std::shared_ptr<Stream>>& active) {
   std::unique_lock lock(m_mutex);
   if (m_streams.empty() && !m_quit) {
     lock.unlock();
-    m_output->flush();
+    if (m_output) {
+      m_output->flush();
+    }
     m_latency = 0;
     lock.lock();
     m_wake.wait(lock, [this] { return m_quit || !m_streams.empty() || !m_retired.empty(); });
@@ -80,8 +97,35 @@ void Mixer::mixPeriod(const std::vector<std::shared_ptr<Stream>>& active) {
   for (float& s : m_mix) {
     s = std::clamp(s, -1.0f, 1.0f);
   }
-  m_output->write(m_mix.data(), kPeriodFrames);
-  m_latency = m_output->latencyFrames();
+  writeOut();
+}
+
+std::int64_t Mixer::outputLostMs() const {
+  const std::int64_t lostAt = m_lostAt;
+  return lostAt == 0 ? 0 : std::max<std::int64_t>(1, nowMs() - lostAt);
+}
+
+// Writes the period; without an output, waits the period's length instead
+// and now and then tries to open the output again.
+void Mixer::writeOut() {
+  if (!m_output && --m_periodsToReopen <= 0) {
+    m_periodsToReopen = kReopenPeriods;
+    m_output = m_reopen ? m_reopen() : nullptr;
+  }
+  if (m_output && m_output->write(m_mix.data(), kPeriodFrames)) {
+    m_lostAt = 0;
+    m_latency = m_output->latencyFrames();
+    return;
+  }
+  if (m_output) {
+    m_output.reset();
+    m_periodsToReopen = kReopenPeriods;
+  }
+  if (m_lostAt == 0) {
+    m_lostAt = nowMs();
+  }
+  m_latency = 0;
+  m_pacer.wait(kPeriodFrames);
 }
 
 void Mixer::run() {

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,14 @@ public:
   void start();  // starts the demux thread
   void abort();  // any thread: ends every wait of this stream at once
   void join();   // after abort()
+  // True on the thread that reads the network once the stream runs, which is
+  // where its metadata callback is called.
+  bool onReaderThread() const { return m_demux.get_id() == std::this_thread::get_id(); }
+
+  // Deleter for shared ownership: a stream whose last owner lets go on its
+  // own reader thread (inside its metadata callback) is ended by another
+  // thread, since a thread cannot join itself.
+  static void destroy(Stream* stream);
 
   BufferFill bufferFill() const;
   StreamState state() const;
@@ -63,7 +72,9 @@ public:
 private:
   enum class Source { Running, Ended, Failed };
 
-  Error openFfmpegUrl(const std::string& url, int timeoutMs);
+  Error openFfmpegUrl(const std::string& url, const NetConfig& config);
+  void setHttp(std::unique_ptr<HttpSource> http);
+  bool openTimedOut() const;
   Error openDemuxer(const char* url, AVIOContext* pb, const std::string& contentType);
   Error readFirstAudio();
   void setCapacity(int bufferMs, std::int64_t headerBitrate);
@@ -79,8 +90,12 @@ private:
   const StreamHandle m_handle;
   const bool m_autoFree;
 
-  // Set while opening (caller's thread), read-only afterwards.
+  // Set while opening (caller's thread), read-only afterwards. abort() reads
+  // the pointer from any thread, so replacing it takes m_httpMutex.
+  std::mutex m_httpMutex;
   std::unique_ptr<HttpSource> m_http;
+  // Written before opening, by the opener.
+  std::chrono::steady_clock::time_point m_openDeadline = std::chrono::steady_clock::time_point::max();
   AVFormatContext* m_format = nullptr;
   int m_audioIndex = -1;
   std::string m_lastFfmpegMeta;  // demux thread

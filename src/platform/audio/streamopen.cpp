@@ -14,6 +14,8 @@ extern "C" {
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace audio {
 namespace {
@@ -22,6 +24,11 @@ constexpr int kIoBufferBytes = 4096;
 constexpr int kMaxProbePackets = 64;
 constexpr std::int64_t kMaxOpenBytes = 96 * 1024;
 constexpr std::int64_t kFileQueueBytes = 128 * 1024;
+// Bounds of the network buffer: no setting or server claim makes it larger.
+constexpr long long kMaxKbps = 1536;  // above any radio stream's bitrate (CD-quality PCM)
+constexpr std::int64_t kMaxBufferMs = 60000;
+constexpr std::int64_t kMinQueueBytes = 8 * 1024;
+constexpr std::int64_t kMaxQueueBytes = 8 * 1024 * 1024;
 
 // The demuxer for a Content-Type; null when it does not say (then probe).
 // Probing an Icecast MP3 stream that starts mid-frame takes seconds.
@@ -72,7 +79,18 @@ Error errorFromAv(int code) {
 }  // namespace
 
 int Stream::interruptThunk(void* opaque) {
-  return static_cast<Stream*>(opaque)->m_aborted ? 1 : 0;
+  const auto* stream = static_cast<Stream*>(opaque);
+  return stream->m_aborted || stream->openTimedOut() ? 1 : 0;
+}
+
+bool Stream::openTimedOut() const {
+  return m_opening && std::chrono::steady_clock::now() >= m_openDeadline;
+}
+
+void Stream::setHttp(std::unique_ptr<HttpSource> http) {
+  std::lock_guard lock(m_httpMutex);
+  m_http.swap(http);
+  // The old source goes here, under the lock, so abort() never sees it half gone.
 }
 
 int Stream::readNetworkThunk(void* opaque, std::uint8_t* buffer, int size) {
@@ -125,7 +143,13 @@ Error Stream::openUrl(const QString& address, const NetConfig& config) {
   if (!url.isValid() || url.host().isEmpty()) {
     return Error::FileOpen;
   }
-  m_http = std::make_unique<HttpSource>(config.userAgent.toStdString(), config.timeoutMs);
+  m_openDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(config.openMs);
+  {
+    auto http = std::make_unique<HttpSource>(config.userAgent.toStdString(), config.timeoutMs);
+    http->setDeadline(m_openDeadline);
+    setHttp(std::move(http));
+  }
+  // After publishing the source: an abort from now on interrupts it.
   if (m_aborted) {
     return Error::Init;
   }
@@ -135,16 +159,16 @@ Error Stream::openUrl(const QString& address, const NetConfig& config) {
   }
   if (m_http->otherScheme()) {
     const std::string target = m_http->url().toString().toStdString();
-    m_http.reset();
-    return openFfmpegUrl(target, config.timeoutMs);
+    setHttp(nullptr);
+    return openFfmpegUrl(target, config);
   }
   const icy::ResponseHead& head = m_http->head();
   for (const std::string& line : head.lines) {
     m_headers.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
   }
   if (isPlaylistType(head.contentType)) {
-    m_http.reset();
-    return openFfmpegUrl(url.toString().toStdString(), config.timeoutMs);
+    setHttp(nullptr);
+    return openFfmpegUrl(url.toString().toStdString(), config);
   }
   if (isNotAudio(head.contentType)) {
     return Error::FileFormat;
@@ -163,7 +187,9 @@ Error Stream::openUrl(const QString& address, const NetConfig& config) {
     std::int64_t headerBitrate = 0;
     for (const std::string& line : head.lines) {
       if (line.size() > 7 && strncasecmp(line.c_str(), "icy-br:", 7) == 0) {
-        headerBitrate = std::atoll(line.c_str() + 7) * 1000;
+        // strtoll saturates; the claim is bounded before it is multiplied.
+        headerBitrate =
+            std::clamp<long long>(std::strtoll(line.c_str() + 7, nullptr, 10), 0, kMaxKbps) * 1000;
       }
     }
     setCapacity(config.bufferMs, headerBitrate);
@@ -171,17 +197,25 @@ Error Stream::openUrl(const QString& address, const NetConfig& config) {
   return result;
 }
 
-// https, HLS and whatever else FFmpeg's own protocols handle.
-Error Stream::openFfmpegUrl(const std::string& url, int timeoutMs) {
+// https, HLS and whatever else FFmpeg's own protocols handle: the same agent
+// and buffer length as our own client, the open bounded in all by the
+// interrupt callback.
+Error Stream::openFfmpegUrl(const std::string& url, const NetConfig& config) {
   m_format = avformat_alloc_context();
   m_format->interrupt_callback = {&Stream::interruptThunk, this};
   AVDictionary* options = nullptr;
   av_dict_set(&options, "icy", "1", 0);
-  av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(timeoutMs) * 1000, 0);
+  av_dict_set(&options, "user_agent", config.userAgent.toUtf8().constData(), 0);
+  av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(config.timeoutMs) * 1000, 0);
+  // The server's certificate is checked, as every other request of ours does.
+  av_dict_set(&options, "tls_verify", "1", 0);
+  if (!config.caFile.isEmpty()) {
+    av_dict_set(&options, "ca_file", config.caFile.toUtf8().constData(), 0);
+  }
   const int code = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (code < 0) {
-    return m_aborted ? Error::Init : errorFromAv(code);
+    return m_aborted ? Error::Init : (openTimedOut() ? Error::Timeout : errorFromAv(code));
   }
   char* icyHeaders = nullptr;
   if (m_format->pb &&
@@ -194,11 +228,11 @@ Error Stream::openFfmpegUrl(const std::string& url, int timeoutMs) {
   }
   av_free(icyHeaders);
   if (avformat_find_stream_info(m_format, nullptr) < 0) {
-    return Error::FileFormat;
+    return m_aborted ? Error::Init : (openTimedOut() ? Error::Timeout : Error::FileFormat);
   }
   const Error error = readFirstAudio();
   if (error == Error::Ok) {
-    setCapacity(5000, 0);
+    setCapacity(config.bufferMs, 0);
   }
   return error;
 }
@@ -256,9 +290,11 @@ Error Stream::readFirstAudio() {
   for (int tries = 0; tries < kMaxProbePackets && !m_aborted; ++tries) {
     const int code = av_read_frame(m_format, packet);
     if (code < 0) {
-      result = m_aborted ? Error::Init
-                         : (m_readError != Error::Ok && m_readError != Error::Ended ? m_readError
-                                                                                    : Error::FileFormat);
+      result =
+          m_aborted ? Error::Init
+          : openTimedOut()
+              ? Error::Timeout
+              : (m_readError != Error::Ok && m_readError != Error::Ended ? m_readError : Error::FileFormat);
       break;
     }
     const bool ours = packet->stream_index == m_audioIndex;
@@ -273,15 +309,22 @@ Error Stream::readFirstAudio() {
   return m_aborted ? Error::Init : result;
 }
 
+// The buffer holds bufferMs of sound at the stream's bitrate, bounded
+// whatever the setting or the server claims.
 void Stream::setCapacity(int bufferMs, std::int64_t headerBitrate) {
   std::int64_t bitrate = m_format->streams[m_audioIndex]->codecpar->bit_rate;
   if (bitrate <= 0) {
     bitrate = headerBitrate > 0 ? headerBitrate : 128000;
   }
-  m_queue.setCapacity(std::max<std::int64_t>(8 * 1024, static_cast<std::int64_t>(bufferMs) * bitrate / 8000));
+  bitrate = std::min<std::int64_t>(bitrate, kMaxKbps * 1000);
+  const std::int64_t ms = std::clamp<std::int64_t>(bufferMs, 0, kMaxBufferMs);
+  m_queue.setCapacity(std::clamp<std::int64_t>(ms * bitrate / 8000, kMinQueueBytes, kMaxQueueBytes));
 }
 
 void Stream::start() {
+  if (m_http) {
+    m_http->clearDeadline();
+  }
   m_opening = false;
   m_demux = std::thread([this] { demuxLoop(); });
 }
@@ -327,10 +370,26 @@ void Stream::demuxLoop() {
 
 void Stream::abort() {
   m_aborted = true;
-  if (m_http) {
-    m_http->interrupt();
+  {
+    std::lock_guard lock(m_httpMutex);
+    if (m_http) {
+      m_http->interrupt();
+    }
   }
   m_queue.abort();
+}
+
+void Stream::destroy(Stream* stream) {
+  if (!stream->onReaderThread()) {
+    delete stream;
+    return;
+  }
+  stream->abort();
+  try {
+    std::thread([stream] { delete stream; }).detach();
+  } catch (const std::system_error&) {
+    // No thread to end it: leaving it is better than a thread joining itself.
+  }
 }
 
 void Stream::join() {

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace {
 
@@ -75,6 +76,14 @@ void Downloader::start(const QUrl& url) {
   connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
   connect(m_reply, &QNetworkReply::finished, this, &Downloader::onFinished);
   connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::progress);
+  if (m_totalTimeoutMs > 0) {
+    QTimer::singleShot(m_totalTimeoutMs, this, [this] {
+      if (m_reply && !m_reported && !m_reply->isFinished()) {
+        m_abortReason = QStringLiteral("no complete answer within %1 ms").arg(m_totalTimeoutMs);
+        m_reply->abort();
+      }
+    });
+  }
 }
 
 void Downloader::onReadyRead() {
@@ -83,20 +92,20 @@ void Downloader::onReadyRead() {
   const QByteArray chunk = m_reply->readAll();
   if (m_file) {
     if (m_maxFileBytes > 0 && m_file->pos() + chunk.size() > m_maxFileBytes)
-      m_tooBig = QStringLiteral("answer larger than %1 bytes").arg(m_maxFileBytes);
+      m_abortReason = QStringLiteral("answer larger than %1 bytes").arg(m_maxFileBytes);
     else if (m_file->write(chunk) != chunk.size())
-      m_tooBig = m_file->errorString();
+      m_abortReason = m_file->errorString();
   } else if (m_text.size() + chunk.size() > m_maxTextBytes && m_keepTextPrefix) {
     m_text += chunk.first(m_maxTextBytes - m_text.size());
     m_reply->disconnect(this);
     m_reply->abort();
     return finishText();
   } else if (m_text.size() + chunk.size() > m_maxTextBytes) {
-    m_tooBig = QStringLiteral("answer larger than %1 bytes").arg(m_maxTextBytes);
+    m_abortReason = QStringLiteral("answer larger than %1 bytes").arg(m_maxTextBytes);
   } else {
     m_text += chunk;
   }
-  if (!m_tooBig.isEmpty())
+  if (!m_abortReason.isEmpty())
     m_reply->abort();
 }
 
@@ -125,11 +134,11 @@ void Downloader::checkDeclaredLength() {
 void Downloader::onFinished() {
   if (m_reported)
     return;
-  if (!m_tooBig.isEmpty())
-    return fail(m_tooBig);
+  if (!m_abortReason.isEmpty())
+    return fail(m_abortReason);
   onReadyRead();
-  if (!m_tooBig.isEmpty())
-    return fail(m_tooBig);
+  if (!m_abortReason.isEmpty())
+    return fail(m_abortReason);
   if (transportError(m_reply->error()))
     return fail(m_reply->errorString());
   if (m_file)

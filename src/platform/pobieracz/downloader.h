@@ -10,7 +10,8 @@
 // Every request sends the agent text, bypasses every cache (no local cache,
 // "Cache-Control: no-cache" and "Pragma: no-cache" to proxies), follows
 // redirects (never from https to http) and gives up when no data arrives for
-// `idleTimeoutMs`.
+// `idleTimeoutMs`, or, with a total time-out set, when the whole answer has
+// not arrived within it (a server that sends a byte now and then).
 //
 // Text mode: the body is handed over as bytes, whatever the HTTP status (an
 // error page is a body like any other: callers look for what they need in
@@ -49,6 +50,7 @@ public:
   // 0: no limit.
   void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
   void setRequireLength(bool require) { m_requireLength = require; }
+  void setTotalTimeoutMs(int ms) { m_totalTimeoutMs = ms; }  // 0: none
 
   void getText(const QUrl& url);
   void getFile(const QUrl& url, const QString& fileName);
@@ -76,10 +78,11 @@ private:
   int m_idleTimeoutMs = defaultIdleTimeoutMs;
   bool m_keepTextPrefix = false;
   bool m_requireLength = false;
+  int m_totalTimeoutMs = 0;
   QNetworkReply* m_reply = nullptr;
   QByteArray m_text;
   QSaveFile* m_file = nullptr;  // null in text mode
   QString m_fileName;
-  QString m_tooBig;  // set when the text cap was hit
+  QString m_abortReason;  // why the reply was aborted: a cap hit or the total time-out
   bool m_reported = false;
 };

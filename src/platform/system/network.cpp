@@ -18,14 +18,7 @@ bool internetReachable() {
   if (information == nullptr) {
     return true;
   }
-  switch (information->reachability()) {
-  case QNetworkInformation::Reachability::Online:
-  case QNetworkInformation::Reachability::Unknown:
-    return true;
-  case QNetworkInformation::Reachability::Disconnected:
-  case QNetworkInformation::Reachability::Local:
-  case QNetworkInformation::Reachability::Site:
-    return false;
-  }
-  return true;
+  // "Local" and "site" are working connections too: the station may be on
+  // the listener's own network, or the system's connectivity check blocked.
+  return information->reachability() != QNetworkInformation::Reachability::Disconnected;
 }

@@ -95,11 +95,13 @@ void TrayIcon::activated(int reason) {
 }
 
 // Qt's own balloon reads its text as plain text only when it does not look
-// like markup, so this path is used only when nothing better exists.
+// like markup, so this path is used only when nothing better exists, and
+// its texts are escaped as rich text.
 void TrayIcon::showFallbackBalloon(const QString& title, const QString& text, BalloonIcon icon,
                                    int timeoutSeconds) {
   const auto kind = icon == BalloonIcon::Error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information;
-  m_icon->showMessage(cutText(title, BalloonTitleLimit), cutText(text, BalloonTextLimit), kind,
+  m_icon->showMessage(fallbackBalloonText(title, BalloonTitleLimit),
+                      fallbackBalloonText(text, BalloonTextLimit), kind,
                       timeoutSeconds > 0 ? timeoutSeconds * 1000 : 10000);
   Q_EMIT balloonShown();
 }

@@ -20,4 +20,10 @@ QString balloonBody(const QString& text, bool serviceReadsMarkup) {
   return serviceReadsMarkup ? body.toHtmlEscaped() : body;
 }
 
+QString fallbackBalloonText(const QString& text, int limit) {
+  QString escaped = balloonBody(cutText(text, limit), true);
+  escaped.replace(u'\n', QLatin1String("<br>"));
+  return QLatin1String("<qt>") + escaped + QLatin1String("</qt>");
+}
+
 }  // namespace zasobnik

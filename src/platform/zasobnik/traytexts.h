@@ -17,4 +17,9 @@ QString cutText(const QString& text, int limit);
 // Line breaks of any kind become "\n".
 QString balloonBody(const QString& text, bool serviceReadsMarkup);
 
+// A text for Qt's own balloon, which reads whatever looks like markup as
+// markup: cut to `limit`, escaped and marked as rich text, so it is shown as
+// written whatever it contains. Line breaks of any kind become "<br>".
+QString fallbackBalloonText(const QString& text, int limit);
+
 }  // namespace zasobnik

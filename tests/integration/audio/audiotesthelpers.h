@@ -17,8 +17,9 @@
 // eterofon-testserver on a free port of 127.0.0.1, for the life of the object.
 class TestServerProcess {
 public:
-  bool start() {
+  bool start(const QStringList& arguments = {}) {
     m_process.setProgram(qEnvironmentVariable("ETEROFON_BIN_DIR") + QStringLiteral("/eterofon-testserver"));
+    m_process.setArguments(arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(5000)) {
@@ -33,8 +34,8 @@ public:
     m_process.kill();
     m_process.waitForFinished(5000);
   }
-  QString url(const QString& scenario) const {
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(scenario);
+  QString url(const QString& scenario, const QString& scheme = QStringLiteral("http")) const {
+    return QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme).arg(m_port).arg(scenario);
   }
 
 private:

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 
 using audio::StreamHandle;
@@ -17,6 +19,7 @@ private Q_SLOTS:
   void cleanupTestCase();
   void noSoundServerIsAnError();
   void soundArrivesOnTheSink();
+  void soundServerGoesAndComesBack();
 
 private:
   bool startPrivateDaemon();
@@ -147,6 +150,69 @@ void TestAudioPulse::soundArrivesOnTheSink() {
   }
   QVERIFY2(std::abs(zeroCrossingFrequency(sound) - 1000.0) < 5.0,
            qPrintable(QString::number(zeroCrossingFrequency(sound))));
+}
+
+namespace {
+
+// Our playback streams the sound server knows of.
+int sinkInputs() {
+  QProcess pactl;
+  pactl.start(QStringLiteral("pactl"),
+              {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0) {
+    return -1;
+  }
+  return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
+}
+
+bool testdesk(const QString& command) {
+  return QProcess::execute(
+             qEnvironmentVariable("ETEROFON_SOURCE_DIR") + QStringLiteral("/scripts/testdesk.sh"),
+             {command}) == 0;
+}
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+// The test desktop's PulseAudio is killed while a stream plays: the engine
+// waits without spinning, plays on by itself once the server is back, and
+// reports the device lost when it stays away past the grace time.
+void TestAudioPulse::soundServerGoesAndComesBack() {
+  if (qEnvironmentVariableIsEmpty("ETEROFON_TESTDESK_DIR")) {
+    QSKIP("needs the test desktop's PulseAudio (scripts/testdesk.sh)");
+  }
+  audio::Engine engine;
+  QVERIFY(engine.init());
+  engine.setOutputGraceMs(60000);
+  const StreamHandle h = engine.openUrl(m_streams.url(QStringLiteral("sine")));
+  QVERIFY(h != 0);
+  QTRY_VERIFY_WITH_TIMEOUT(bufferAbove(engine, h, 75), 10000);
+  QVERIFY(engine.play(h));
+  QTRY_VERIFY_WITH_TIMEOUT(sinkInputs() == 1, 5000);
+
+  QVERIFY(testdesk(QStringLiteral("pulse-kill")));
+  const double before = cpuSeconds();
+  QTest::qWait(2000);
+  const double used = cpuSeconds() - before;
+  QVERIFY2(used < 0.5, qPrintable(QStringLiteral("%1 s of CPU in 2 s without a sound server").arg(used)));
+  QVERIFY(!engine.outputLost());
+
+  QVERIFY(testdesk(QStringLiteral("pulse-start")));
+  QTRY_VERIFY_WITH_TIMEOUT(sinkInputs() == 1, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(h), 10000);
+  QVERIFY(!engine.outputLost());
+
+  engine.setOutputGraceMs(500);
+  QVERIFY(testdesk(QStringLiteral("pulse-kill")));
+  QTRY_VERIFY_WITH_TIMEOUT(engine.outputLost(), 10000);
+  QVERIFY(testdesk(QStringLiteral("pulse-start")));
+  QTRY_VERIFY_WITH_TIMEOUT(!engine.outputLost(), 10000);  // the server is back: so is the device
 }
 
 QTEST_GUILESS_MAIN(TestAudioPulse)

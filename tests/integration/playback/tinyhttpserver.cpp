@@ -56,6 +56,20 @@ void TinyHttpServer::answer(QTcpSocket* socket, const Request& request) {
   if (!route.withoutLength)
     head += "Content-Length: " + QByteArray::number(length) + "\r\n";
   head += "Connection: close\r\n" + route.extraHeaders + "\r\n";
+  if (route.trickleMs > 0) {
+    auto* timer = new QTimer(socket);
+    auto left = std::make_shared<QByteArray>(head + route.body);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, left] {
+      socket->write(left->left(1));
+      left->remove(0, 1);
+      if (left->isEmpty()) {
+        timer->stop();
+        socket->disconnectFromHost();
+      }
+    });
+    timer->start(route.trickleMs);
+    return;
+  }
   QTimer::singleShot(route.delayMs, socket,
                      [socket = QPointer<QTcpSocket>(socket), answer = head + route.body] {
                        if (!socket)

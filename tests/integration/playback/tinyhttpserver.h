@@ -22,6 +22,7 @@ public:
     bool withoutLength = false;  // no Content-Length line; the end of the body closes
     bool silent = false;         // accept, read the request, never answer
     int delayMs = 0;             // answer this long after the request
+    int trickleMs = 0;           // > 0: send the answer one byte every trickleMs
   };
   static Route page(int status, const QByteArray& body) {
     Route r;

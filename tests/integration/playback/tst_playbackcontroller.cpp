@@ -3,6 +3,7 @@
 // server of ours for titles, stalls and drops, and the demo station when it
 // runs. What the listener would see is read from the controller's signals.
 
+#include "audiotesthelpers.h"
 #include "core/rejestr.h"
 #include "icyserver.h"
 #include "platform/pobieracz/downloader.h"
@@ -105,6 +106,7 @@ class TestPlaybackController : public QObject {
     timing.watchdogMs = 100;
     timing.stallMs = 1000;
     timing.reconnectPausesMs = {200, 400, 800};
+    timing.phaseMs = 3000;
     m_c->setTiming(timing);
     m_c->setConnectivityCheck([] { return true; });
     m_shown = std::make_unique<Shown>(*m_c);
@@ -255,6 +257,29 @@ private Q_SLOTS:
   }
 
   // A server answering with a plain HTTP status line plays as well.
+  // A server with a 16-byte metadata interval and a new title in every block
+  // (a thousand a second): the titles reach the display a few times a second,
+  // the newest each time, and the display keeps up.
+  void titleFlood() {
+    TestServerProcess server;
+    QVERIFY(server.start());
+    m_web->route("/lista.pls", TinyHttpServer::page(200, playlist(server.url("titles").toLatin1())));
+    makeController(m_web->url("/lista.pls"), m_web->url("/serwis/"));
+    QVERIFY(startAndWaitPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(m_shown->findPrefix("hint:Eterofon (odtwarzanie: Tytuł ") >= 0, 5000);
+    const qsizetype from = m_shown->all.size();
+    QTest::qWait(2000);
+    QStringList titles;
+    for (const QString& e : m_shown->all.mid(from))
+      if (e.startsWith("hint:Eterofon (odtwarzanie: Tytuł "))
+        titles.append(e);
+    QVERIFY2(titles.size() >= 2 && titles.size() <= 12, qPrintable(QString::number(titles.size())));
+    // Each shown title is far ahead of the one before: the blocks between
+    // were read together, not queued one by one.
+    const auto number = [](const QString& hint) { return hint.section(' ', -1).chopped(1).toInt(); };
+    QVERIFY2(number(titles.last()) - number(titles.first()) > 100, qPrintable(titles.join(" | ")));
+  }
+
   void httpStatusLine() {
     m_icy->setStatusLine("HTTP/1.0 200 OK");
     makeStandard();
@@ -365,26 +390,44 @@ private Q_SLOTS:
   }
 
   // The service fails too: the fallback's balloon; a later start begins anew.
+  // A playlist or service document that trickles in is given up after the
+  // phase's time in all; a document over the size cap is refused.
   void fallbackFails_data() {
     QTest::addColumn<QByteArray>("serviceBase");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("service down") << closedPortUrl("/serwis/") << 200 << QByteArray();
-    QTest::newRow("service error page") << QByteArray() << 500 << QByteArray("<html>error</html>");
+    QTest::addColumn<bool>("trickle");
+    const QByteArray good = serviceDocument("http://127.0.0.1:1/x.mp3");
+    QTest::newRow("service down") << closedPortUrl("/serwis/") << 200 << QByteArray() << false;
+    QTest::newRow("service error page") << QByteArray() << 500 << QByteArray("<html>error</html>") << false;
     QTest::newRow("no stream element")
-        << QByteArray() << 200 << QByteArray("<serwis><app><version>1.0.0.0</version></app></serwis>");
+        << QByteArray() << 200 << QByteArray("<serwis><app><version>1.0.0.0</version></app></serwis>")
+        << false;
+    QTest::newRow("playlist and document trickle")
+        << QByteArray() << 200 << QByteArray(4000, ' ') + good << true;
+    QTest::newRow("document too large")
+        << QByteArray() << 200 << good + "<!--" + QByteArray(2 * 1024 * 1024, 'x') + "-->" << false;
   }
   void fallbackFails() {
     QFETCH(QByteArray, serviceBase);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    m_web->route("/serwis/1.0.0.0/xml", TinyHttpServer::page(status, body));
+    QFETCH(bool, trickle);
+    TinyHttpServer::Route document = TinyHttpServer::page(status, body);
+    if (trickle) {
+      document.trickleMs = 20;
+      TinyHttpServer::Route list = TinyHttpServer::page(200, QByteArray(4000, '\n') + playlist(m_icy->url()));
+      list.trickleMs = 20;
+      m_web->route("/lista.pls", list);
+    }
+    m_web->route("/serwis/1.0.0.0/xml", document);
     makeController(m_web->url("/lista.pls"), serviceBase.isEmpty() ? m_web->url("/serwis/") : serviceBase);
     m_c->PrzelaczOdtwarzanie();
     QTRY_VERIFY_WITH_TIMEOUT(m_shown->find(kAwaria) >= 0, 10000);
     QCOMPARE(m_shown->all.mid(m_shown->all.size() - 3),
              (QStringList{"scroll:" + kNapis, "hint:Eterofon (niepodłączony)", kAwaria}));
     QVERIFY(!m_c->WatekPolaczenia());
+    QVERIFY(m_shown->find("hint:Eterofon [uruchamiam w trybie awaryjnym...]") >= 0);
 
     m_web->route("/lista.pls", TinyHttpServer::page(200, playlist(m_icy->url())));
     QVERIFY(startAndWaitPlaying());
@@ -413,9 +456,6 @@ private Q_SLOTS:
     QVERIFY(m_shown->seenSinceMark("scroll:[ponowne łączenie... (1/3)]"));
     m_c->SluchanieTimerTimer();
     QCOMPARE(m_c->SekundySluchania(), 0);
-    // A start while reconnecting starts nothing new.
-    m_c->PrzelaczOdtwarzanie();
-    QVERIFY(m_c->WatekPolaczenia());
     QTRY_VERIFY_WITH_TIMEOUT(m_c->Odtwarzanie(), 10000);
     QVERIFY(m_shown->findPrefix("hint:Eterofon [buforowanie: ", m_shown->mark) >= 0);
     QVERIFY(m_shown->findPrefix("balloon:error:", m_shown->mark) < 0);
@@ -440,6 +480,56 @@ private Q_SLOTS:
     QVERIFY(s.contains("hint:Eterofon (niepodłączony)"));
     QCOMPARE(m_c->AdresStrumienia(), QString());
     QVERIFY(!m_c->WatekPolaczenia());
+  }
+
+  // A stop while the player waits to reconnect, or while a try runs, ends it
+  // for good: no further connection, no failure balloon, nothing plays.
+  void stopWhileReconnecting_data() {
+    QTest::addColumn<bool>("duringTry");
+    QTest::newRow("waiting") << false;
+    QTest::newRow("trying") << true;
+  }
+  void stopWhileReconnecting() {
+    QFETCH(bool, duringTry);
+    makeStandard();
+    PlaybackTiming timing;
+    timing.noDataMs = 1500;
+    timing.watchdogMs = 100;
+    timing.stallMs = 1000;
+    timing.reconnectPausesMs = {duringTry ? 10 : 1000, 200, 200};
+    m_c->setTiming(timing);
+    QVERIFY(startAndWaitPlaying());
+    const int before = m_icy->connections();
+    if (duringTry) {
+      // The stream drops; the try connects to a server that never answers.
+      m_icy->setMode(IcyServer::Mode::DropAfter, 0);
+      connect(m_c.get(), &PlaybackController::trayHint, this, [this](const QString& t) {
+        if (t.contains("ponowne łączenie"))
+          m_icy->setMode(IcyServer::Mode::Silent);
+      });
+      QTRY_VERIFY_WITH_TIMEOUT(m_icy->connections() > before, 10000);
+    } else {
+      m_icy->setMode(IcyServer::Mode::DropAfter, 0);
+      QTRY_VERIFY_WITH_TIMEOUT(m_c->reconnecting(), 10000);
+    }
+    QVERIFY(m_c->WatekPolaczenia());
+    m_shown->mark = m_shown->all.size();
+    m_c->PrzelaczOdtwarzanie();
+    QVERIFY(!m_c->WatekPolaczenia());
+    QVERIFY(!m_c->reconnecting());
+    QVERIFY(m_shown->seenSinceMark("hint:Eterofon (zatrzymany)"));
+    QVERIFY(m_shown->seenSinceMark("balloon:info:Zatrzymano odtwarzanie"));
+    // The station is back; the pauses and the try's time-out pass unheeded.
+    m_icy->setMode(IcyServer::Mode::Play);
+    const int after = m_icy->connections();
+    QTest::qWait(2500);
+    QCOMPARE(m_icy->connections(), after);
+    QVERIFY2(m_shown->findPrefix("balloon:error:", m_shown->mark) < 0,
+             qPrintable(m_shown->since().join(" | ")));
+    QVERIFY(!m_shown->seenSinceMark("state:1"));
+    QVERIFY(!m_c->Odtwarzanie());
+    // The next start plays as usual.
+    QVERIFY(startAndWaitPlaying());
   }
 
   void toggleDuringAttemptStartsNothing() {

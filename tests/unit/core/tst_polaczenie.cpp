@@ -50,8 +50,16 @@ private Q_SLOTS:
     QVERIFY(!PolaczenieInternetowe());  // disconnected
     setState("70");
     QTRY_VERIFY(PolaczenieInternetowe());  // connected globally
+    setState("20");
+    QTRY_VERIFY(!PolaczenieInternetowe());  // disconnected again
+    // A working connection whose check of the internet fails or is blocked
+    // still counts: the station may be on the listener's own network.
     setState("50");
-    QTRY_VERIFY(!PolaczenieInternetowe());  // local network only
+    QTRY_VERIFY(PolaczenieInternetowe());  // local network only
+    setState("20");
+    QTRY_VERIFY(!PolaczenieInternetowe());
+    setState("60");
+    QTRY_VERIFY(PolaczenieInternetowe());  // site only
     setState("0");
     QTRY_VERIFY(PolaczenieInternetowe());  // NetworkManager cannot tell
   }

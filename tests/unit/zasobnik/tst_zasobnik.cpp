@@ -3,6 +3,7 @@
 // service of our own.
 #include "notificationserver.h"
 #include "platform/zasobnik/trayicon.h"
+#include "platform/zasobnik/traytexts.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTextDocument>
 
 using zasobnik::BalloonIcon;
 using zasobnik::TrayIcon;
@@ -57,6 +59,8 @@ private Q_SLOTS:
   void balloonsReplaceEachOtherAndHide();
   void plainTextServiceGetsTheTextAsIs();
   void withoutServiceFallsBackToQt();
+  void fallbackTextShownAsWritten_data();
+  void fallbackTextShownAsWritten();
 
 private:
   void ownNotifications(bool readsMarkup);
@@ -250,6 +254,29 @@ void TrayLayerTest::withoutServiceFallsBackToQt() {
   tray.showBalloon(QStringLiteral("Eterofon"), QStringLiteral("Zatrzymano odtwarzanie"),
                    BalloonIcon::Information, 3, false);
   QCOMPARE(shown.size(), 1);
+}
+
+// What Qt's own balloon shows of a text: markup in it is shown, not obeyed.
+void TrayLayerTest::fallbackTextShownAsWritten_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("plain") << "Zatrzymano odtwarzanie"
+                         << "Zatrzymano odtwarzanie";
+  QTest::newRow("tags and ampersand") << "Rock & <b>Roll</b> &amp;"
+                                      << "Rock & <b>Roll</b> &amp;";
+  QTest::newRow("line breaks") << "kod błędu: 20)\rSpróbuj\r\nponownie"
+                               << "kod błędu: 20)\nSpróbuj\nponownie";
+  QTest::newRow("cut before escaping") << QString(300, u'<') << QString(zasobnik::BalloonTextLimit, u'<');
+}
+
+void TrayLayerTest::fallbackTextShownAsWritten() {
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  const QString out = zasobnik::fallbackBalloonText(text, zasobnik::BalloonTextLimit);
+  QVERIFY(Qt::mightBeRichText(out));
+  QTextDocument document;
+  document.setHtml(out);
+  QCOMPARE(document.toPlainText().replace(QChar::LineSeparator, u'\n'), shown);
 }
 
 // A private session bus that starts no services by itself, and the tray
