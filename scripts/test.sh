@@ -35,6 +35,10 @@ source "$ETEROFON_TESTDESK_DIR/env"
 
 # The demo station on loopback, which the program's defaults point at.
 export ETEROFON_STATION_PORT=${ETEROFON_STATION_PORT:-18000}
+# Its live programmes begin a day from now: a reminder is modal, and one
+# popping up in the middle of another test would take its input. The tests
+# of the reminders set up their own live programme (station.sh schedule live N).
+export ETEROFON_STATION_LIVE_MINUTES=${ETEROFON_STATION_LIVE_MINUTES:-1440}
 export ETEROFON_STATION_DIR=$run_dir/station
 station/station.sh start
 touch "$run_dir/station.started"

@@ -106,8 +106,14 @@ bool AboutE2eTest::launch() {
 }
 
 bool AboutE2eTest::chooseFromTrayMenu(const QString& letter) {
-  xwindow::click(xwindow::geometry(xwindow::trayIcon(m_app->pid())).center(), 3);
-  if (!e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000))
+  // A click that lands while the window manager is still mapping a window
+  // can be lost before it reaches the tray icon: try it again.
+  bool open = false;
+  for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+    xwindow::click(xwindow::geometry(xwindow::trayIcon(m_app->pid())).center(), 3);
+    open = e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 1500);
+  }
+  if (!open)
     return false;
   xwindow::key(letter);
   return true;

@@ -143,8 +143,14 @@ bool WindowTest::showWindow() {
 }
 
 bool WindowTest::pickFromTrayMenu(const QString& letter) {
-  xwindow::click(xwindow::geometry(m_tray).center(), 3);
-  if (!e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000)) {
+  // A click that lands while the window manager is still mapping the main
+  // window can be lost before it reaches the tray icon: try it again.
+  bool open = false;
+  for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+    xwindow::click(xwindow::geometry(m_tray).center(), 3);
+    open = e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 1500);
+  }
+  if (!open) {
     return false;
   }
   xwindow::key(letter);
