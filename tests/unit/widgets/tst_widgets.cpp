@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -361,8 +362,9 @@ protected:
 };
 }  // namespace
 
-// The watcher sees Escape and the focused window still gets it; the key
-// that closes a pop-up menu is not seen.
+// The watcher sees Escape, also when a window binds it to a shortcut, and
+// the focused window still gets it; the key that closes a pop-up menu is
+// not seen.
 void WidgetsTest::escapeIsSeenAndStillDelivered() {
   EscapeHook hook;
   qApp->installEventFilter(&hook);
@@ -374,6 +376,18 @@ void WidgetsTest::escapeIsSeenAndStillDelivered() {
   QTest::keyClick(&focused, Qt::Key_Escape);
   QVERIFY(seen.size() >= 1);
   QCOMPARE(focused.keys, (QList<int>{Qt::Key_A, Qt::Key_Escape}));
+
+  // A window that binds Escape to a shortcut gets it as the shortcut.
+  seen.clear();
+  QWidget dialog;
+  QShortcut closing(QKeySequence(Qt::Key_Escape), &dialog);
+  QSignalSpy activated(&closing, &QShortcut::activated);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  QCOMPARE(activated.size(), 1);
+  QVERIFY(seen.size() >= 1);
+  dialog.hide();
 
   // Escape that closes an open pop-up menu belongs to the menu alone.
   seen.clear();
