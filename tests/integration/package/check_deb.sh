@@ -81,6 +81,19 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "the metainfo does not launch the menu entry"
 [[ $(grep -c '<screenshot' "$root/usr/share/metainfo/$app_id.metainfo.xml") -ge 3 ]] || fail "the metainfo lacks screenshots"
+# The screenshots are where the metainfo says, when their server answers
+# (the demo station serves them by default).
+mapfile -t shots < <(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$root/usr/share/metainfo/$app_id.metainfo.xml")
+for url in "${shots[@]}"; do
+  code=0
+  curl -sf --max-time 20 -o "$work/shot.png" "$url" || code=$?
+  if ((code == 7)); then
+    echo "check_deb: $url not checked: nothing answers there"
+    continue
+  fi
+  ((code == 0)) || fail "screenshot $url: curl failed ($code)"
+  [[ $(identify -format '%m' "$work/shot.png") == PNG ]] || fail "screenshot $url is not a PNG"
+done
 for size in "${sizes[@]}"; do
   icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
   [[ $(identify -format '%m %wx%h' "$icon") == "PNG ${size}x$size" ]] || fail "$icon is not a ${size}x$size PNG"
