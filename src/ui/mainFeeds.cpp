@@ -34,7 +34,7 @@ void TRegulatorForma::RssTimerTimer() {
 void TRegulatorForma::playNoticeSound(const QString& path) {
   if (!m_player)
     createPlayer();
-  m_player->ZagrajDzwiek(path);
+  m_player->playSound(path);
 }
 
 // Shown modally; the check ends for this run once it has closed.

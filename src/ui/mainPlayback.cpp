@@ -76,7 +76,7 @@ bool TRegulatorForma::InicjujDzwiek() {
 // window is not touched from here on.
 void TRegulatorForma::releaseSound() {
   if (m_player)
-    m_player->Zakoncz();
+    m_player->shutdown();
   m_listeningTimer.stop();
 }
 

@@ -89,7 +89,7 @@ void TRegulatorForma::ZapytajOAudycje(const Przypomnienie& p) {
   if (!isPlaying() && settings::read(settingsKey(), settings::DzwiekNaZywo) == 1) {
     const QString plik = settings::read(settingsKey(), settings::DzwiekNaZywoPlik, SciezkaDzwieku(2));
     if (QFileInfo(plik).isFile())
-      m_player->ZagrajDzwiek(plik);
+      m_player->playSound(plik);
   }
   const bool tak = ZapytajOStart(p.godzina, p.nazwa, p.opis, p.prowadzacy);
   m_reminders.zamknieto();
