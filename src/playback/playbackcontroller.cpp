@@ -276,6 +276,10 @@ void PlaybackController::WmStrumien(int kod, qint64 liczba, const QByteArray& te
   case StrumienBitrate:
   case StrumienTytul:
     sciezkaStatusu(tekst);
+    if (kod == StrumienNazwa)
+      Q_EMIT stationNameChanged(decodeStatus(tekst));
+    else if (kod == StrumienTytul)
+      Q_EMIT titleChanged(decodeStatus(tekst));
     break;
   default:
     break;
