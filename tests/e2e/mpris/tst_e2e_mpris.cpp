@@ -1,0 +1,313 @@
+// The desktop's media controls: the program offers itself as a media player
+// on the session bus, and the desktop's own clients (playerctl, gdbus) start
+// and stop it, read what plays and set the volume, with the same texts,
+// sound and saved values as the hot key and the slider give.
+
+#include "e2e.h"
+#include "icyserver.h"
+#include "tinyhttpserver.h"
+#include "xwindow.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QTime>
+
+namespace {
+
+const QString kBusName = QStringLiteral("org.mpris.MediaPlayer2.eterofon");
+const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+QByteArray playlist(const QByteArray& streamUrl) {
+  return "[playlist]\r\nNumberOfEntries=1\r\nFile1=" + streamUrl + "\r\nTitle1=Zefirada\r\nLength1=-1\r\n";
+}
+
+// playerctl's answer for our player, trimmed; empty when it failed.
+QString playerctl(const QStringList& args) {
+  return e2e::run(QStringLiteral("playerctl"),
+                  QStringList{QStringLiteral("-p"), QStringLiteral("eterofon")} + args)
+      .value_or(QString())
+      .trimmed();
+}
+
+QString gdbus(const QString& method, const QStringList& args = {}) {
+  return e2e::run(QStringLiteral("gdbus"),
+                  QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                              kBusName, QStringLiteral("--object-path"),
+                              QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("--method"), method} +
+                      args)
+      .value_or(QString())
+      .trimmed();
+}
+
+// A property as gdbus prints it: "(<'Stopped'>,)".
+QString property(const QString& interface, const QString& name) {
+  return gdbus(QStringLiteral("org.freedesktop.DBus.Properties.Get"), {interface, name});
+}
+
+QStringList bodies(const e2e::NotifyLog& log) {
+  QStringList out;
+  const auto all = log.notifications();
+  for (const e2e::Notification& n : all)
+    out.append(n.body);
+  return out;
+}
+
+// `playerctl --follow`: one line each time what it shows changes, which it
+// learns only from the player's PropertiesChanged signals.
+class Follower {
+public:
+  explicit Follower(const QStringList& args) {
+    m_process.start(
+        QStringLiteral("playerctl"),
+        QStringList{QStringLiteral("-p"), QStringLiteral("eterofon"), QStringLiteral("--follow")} + args);
+  }
+  ~Follower() {
+    m_process.kill();
+    m_process.waitForFinished();
+  }
+  bool waitFor(const QString& line, int ms = 15000) {
+    return QTest::qWaitFor(
+        [&] {
+          while (m_process.canReadLine())
+            m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
+          return m_lines.contains(line);
+        },
+        ms);
+  }
+  QString seen() const { return m_lines.join(QStringLiteral(" | ")); }
+
+private:
+  QProcess m_process;
+  QStringList m_lines;
+};
+
+}  // namespace
+
+class MprisE2E : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<e2e::Sandbox> m_box;
+  std::unique_ptr<e2e::EterofonProcess> m_app;
+  std::unique_ptr<TinyHttpServer> m_web;
+  std::unique_ptr<IcyServer> m_icy;
+
+  // The program, stopped, with its playlist pointing at our ICY server; ready
+  // once the desktop sees the player.
+  bool startProgram() {
+    m_web->route("/lista.pls", TinyHttpServer::page(200, playlist(m_icy->url())));
+    m_box->setSetting("UrlStrumien", QString::fromLatin1(m_web->url("/lista.pls")));
+    m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
+    return m_app->start() && e2e::waitUntil([] { return playerctl({"status"}) == "Stopped"; });
+  }
+
+  bool waitForStatus(const QString& status) {
+    return e2e::waitUntil([&] { return playerctl({"status"}) == status; }, 15000);
+  }
+
+private Q_SLOTS:
+  void init() {
+    E2E_REQUIRE_DESKTOP();
+    m_box = std::make_unique<e2e::Sandbox>();
+    m_web = std::make_unique<TinyHttpServer>();
+    m_icy = std::make_unique<IcyServer>(qEnvironmentVariable("ETEROFON_SOURCE_DIR") +
+                                        "/tests/data/playback/tone.mp3");
+  }
+
+  void cleanup() {
+    if (m_app)
+      m_app->terminate();
+    m_app.reset();
+    m_icy.reset();
+    m_web.reset();
+    m_box.reset();
+  }
+
+  // What a panel reads before anything plays: the player's name and what it
+  // offers, with the D-Bus types the desktop expects.
+  void propertiesAtRest() {
+    struct Row {
+      QString interface, name, shown;
+    };
+    const Row rows[] = {
+        {kRoot, "Identity", "(<'Eterofon'>,)"},
+        {kRoot, "DesktopEntry", "(<'eterofon'>,)"},
+        {kRoot, "CanQuit", "(<true>,)"},
+        {kRoot, "CanRaise", "(<true>,)"},
+        {kRoot, "HasTrackList", "(<false>,)"},
+        {kPlayer, "PlaybackStatus", "(<'Stopped'>,)"},
+        {kPlayer, "Metadata",
+         "(<{'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>, "
+         "'xesam:title': <'Eterofon'>}>,)"},
+        {kPlayer, "Volume", "(<0.37>,)"},  // the stored one
+        {kPlayer, "CanPlay", "(<true>,)"},
+        {kPlayer, "CanPause", "(<true>,)"},
+        {kPlayer, "CanControl", "(<true>,)"},
+        {kPlayer, "CanGoNext", "(<false>,)"},
+        {kPlayer, "CanGoPrevious", "(<false>,)"},
+        {kPlayer, "CanSeek", "(<false>,)"},
+        {kPlayer, "Position", "(<int64 0>,)"},
+    };
+    m_box->setSetting("PoziomGlosnosci", 37);
+    QVERIFY(startProgram());
+    for (const Row& row : rows) {
+      const QString shown = property(row.interface, row.name);
+      QVERIFY2(shown == row.shown, qPrintable(row.name + ": " + shown));
+    }
+  }
+
+  // play-pause is the hot key: the station's texts as notifications, sound,
+  // status and metadata (title and station's name), a new title signalled;
+  // then "Zatrzymano odtwarzanie", silence, and the label again.
+  void playPauseStartsAndStops() {
+    QVERIFY(startProgram());
+    Follower follower({"metadata", "--format", "{{status}}|{{artist}}|{{title}}"});
+    e2e::NotifyLog log;
+    QVERIFY(!playerctl({"play-pause"}).isNull());
+    QVERIFY(waitForStatus("Playing"));
+    QVERIFY2(follower.waitFor("Playing|Zefirada Test|Test - Tytuł"), qPrintable(follower.seen()));
+    QVERIFY(QTest::qWaitFor([&] { return bodies(log).size() >= 3; }, 5000));
+    QCOMPARE(bodies(log), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
+    QVERIFY(e2e::heard());
+    QCOMPARE(playerctl({"metadata", "title"}), "Test - Tytuł");
+    QCOMPARE(playerctl({"metadata", "artist"}), "Zefirada Test");
+
+    m_icy->setTitle("Łódź; nowy – tytuł");
+    QVERIFY2(follower.waitFor("Playing|Zefirada Test|Łódź; nowy – tytuł"), qPrintable(follower.seen()));
+    QVERIFY(playerctl({"metadata", "mpris:trackid"}).startsWith("/eterofon/track/"));
+
+    log.mark();
+    playerctl({"play-pause"});
+    QVERIFY2(follower.waitFor("Stopped|Zefirada Test|Eterofon"), qPrintable(follower.seen()));
+    QVERIFY(QTest::qWaitFor([&] { return bodies(log) == QStringList{"Zatrzymano odtwarzanie"}; }, 5000));
+    QTest::qWait(300);
+    QVERIFY(e2e::soundLevel() < 50);
+  }
+
+  // The demo station (Icecast): a title set on the station while listening
+  // is what the desktop shows, with the station's name.
+  void demoStationTitle() {
+    const QByteArray port = qgetenv("ETEROFON_STATION_PORT");
+    if (port.isEmpty())
+      QSKIP("the demo station does not run (ETEROFON_STATION_PORT)");
+    m_box->setSetting("UrlStrumien", "http://127.0.0.1:" + QString::fromLatin1(port) + "/zefirada.pls");
+    m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
+    QVERIFY(m_app->start());
+    QVERIFY(e2e::waitUntil([] { return playerctl({"status"}) == "Stopped"; }));
+    playerctl({"play"});
+    QVERIFY(waitForStatus("Playing"));
+    const QString title = QStringLiteral("Żółć – Łódź %1").arg(QTime::currentTime().toString("HHmmsszzz"));
+    const QString station = qEnvironmentVariable("ETEROFON_SOURCE_DIR") + "/station/station.sh";
+    QCOMPARE(QProcess::execute(station, {"title", title}), 0);
+    QVERIFY(e2e::waitUntil([&] { return playerctl({"metadata", "title"}) == title; }, 15000));
+    QCOMPARE(playerctl({"metadata", "artist"}), "Zefirada");
+  }
+
+  // Play and Pause/Stop go through the toggle only where it does what they
+  // say: play while playing and stop while stopped leave things be.
+  void commandsKeepTheirMeaning() {
+    QVERIFY(startProgram());
+    e2e::NotifyLog log;
+    playerctl({"stop"});
+    playerctl({"pause"});
+    QCOMPARE(playerctl({"status"}), "Stopped");
+    playerctl({"play"});
+    QVERIFY(waitForStatus("Playing"));
+    playerctl({"play"});
+    QCOMPARE(playerctl({"status"}), "Playing");
+    QVERIFY(QTest::qWaitFor([&] { return bodies(log).size() == 3; }, 15000));
+    QCOMPARE(bodies(log), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
+    QCOMPARE(m_icy->connections(), 1);
+
+    log.mark();
+    playerctl({"pause"});
+    QCOMPARE(playerctl({"status"}), "Stopped");
+    QVERIFY(QTest::qWaitFor([&] { return bodies(log) == QStringList{"Zatrzymano odtwarzanie"}; }, 5000));
+    playerctl({"play"});
+    QVERIFY(waitForStatus("Playing"));
+    playerctl({"stop"});
+    QCOMPARE(playerctl({"status"}), "Stopped");
+    QVERIFY(QTest::qWaitFor([&] { return bodies(log).count("Zatrzymano odtwarzanie") == 2; }, 5000));
+  }
+
+  // The volume is the slider's: set from the desktop it moves the slider,
+  // applies to the stream and is stored; moved with the wheel, the desktop
+  // hears of it. Beyond 0..1 it is held at the ends.
+  void volumeBothWays() {
+    m_box->setSetting("PoziomGlosnosci", 100);
+    QVERIFY(startProgram());
+    Follower follower({"volume"});
+    playerctl({"play"});
+    QVERIFY(waitForStatus("Playing"));
+    QVERIFY(e2e::heard());
+    const double loud = e2e::soundLevel();
+
+    gdbus("org.mpris.MediaPlayer2.Raise");
+    QString window;
+    QVERIFY(e2e::waitUntil([&] { return xwindow::isViewable(window = xwindow::mainWindow(m_app->pid())); }));
+    const QRect at = xwindow::geometry(window);
+    const QRect slider(at.topLeft() + QPoint(1 + 10, 23 + 118), QSize(275, 28));
+    const QImage before = xwindow::grab(slider);
+
+    playerctl({"volume", "0.3"});
+    QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "30"; }, 5000));
+    QCOMPARE(playerctl({"volume"}), "0.300000");
+    QVERIFY(e2e::waitUntil([&] { return xwindow::grab(slider) != before; }, 5000));
+    QTest::qWait(300);
+    const double quiet = e2e::soundLevel();
+    QVERIFY2(quiet > loud * 0.2 && quiet < loud * 0.4,
+             qPrintable(QStringLiteral("%1 %2").arg(loud).arg(quiet)));
+
+    xwindow::wheel(at.topLeft() + QPoint(200, 50), false, 2);
+    QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "20"; }, 5000));
+    QVERIFY2(follower.waitFor("0.200000"), qPrintable(follower.seen()));
+
+    gdbus("org.freedesktop.DBus.Properties.Set", {kPlayer, "Volume", "<1.5>"});
+    QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "100"; }, 5000));
+    gdbus("org.freedesktop.DBus.Properties.Set", {kPlayer, "Volume", "<-0.5>"});
+    QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "0"; }, 5000));
+    QCOMPARE(playerctl({"volume"}), "0.000000");
+  }
+
+  // Raise shows the hidden window and leaves a shown one shown; Quit is
+  // "&Zakończ": the listening time and the position are saved, the player
+  // leaves the bus.
+  void raiseAndQuit() {
+    QVERIFY(startProgram());
+    gdbus("org.mpris.MediaPlayer2.Raise");
+    QString window;
+    QVERIFY(e2e::waitUntil([&] { return xwindow::isViewable(window = xwindow::mainWindow(m_app->pid())); }));
+    gdbus("org.mpris.MediaPlayer2.Raise");
+    QCOMPARE(playerctl({"status"}), "Stopped");  // answered after the second Raise was handled
+    QVERIFY(xwindow::isViewable(window));
+
+    playerctl({"play"});
+    QVERIFY(waitForStatus("Playing"));
+    QVERIFY(m_box->setting("CzasSluchania").isNull());
+    QVERIFY(!gdbus("org.mpris.MediaPlayer2.Quit").isEmpty());
+    QVERIFY(m_app->waitForExit());
+    QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_app->exitCode(), 0);
+    QVERIFY(!m_box->setting("CzasSluchania").isNull());
+    QVERIFY(!m_box->setting("PozycjaOknaGlownego").isNull());
+    QVERIFY(!e2e::run("playerctl", {"-l"}).value_or(QString()).contains("eterofon"));
+  }
+
+  // Without a session bus there are no media controls, and nothing else is
+  // amiss: the program starts, plays on the hot key and ends as usual.
+  void noSessionBus() {
+    m_web->route("/lista.pls", TinyHttpServer::page(200, playlist(m_icy->url())));
+    m_box->setSetting("UrlStrumien", QString::fromLatin1(m_web->url("/lista.pls")));
+    m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
+    m_app->setEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_box->path() + "/no-bus");
+    QVERIFY(m_app->start());
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+F12")});
+    QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 1; }, 10000));
+    QVERIFY(e2e::heard());
+    QVERIFY(m_app->terminate());
+    QCOMPARE(m_app->exitCode(), 0);
+  }
+};
+
+QTEST_MAIN(MprisE2E)
+#include "tst_e2e_mpris.moc"
