@@ -45,6 +45,17 @@ QString property(const QString& interface, const QString& name) {
   return gdbus(QStringLiteral("org.freedesktop.DBus.Properties.Get"), {interface, name});
 }
 
+// The area once it has been drawn: two grabs in a row alike.
+QImage settledGrab(const QRect& area) {
+  QImage last = xwindow::grab(area);
+  e2e::waitUntil([&] {
+    QImage next = xwindow::grab(area);
+    std::swap(next, last);
+    return next == last;
+  });
+  return last;
+}
+
 QStringList bodies(const e2e::NotifyLog& log) {
   QStringList out;
   const auto all = log.notifications();
@@ -247,7 +258,7 @@ private Q_SLOTS:
     QVERIFY(e2e::waitUntil([&] { return xwindow::isViewable(window = xwindow::mainWindow(m_app->pid())); }));
     const QRect at = xwindow::geometry(window);
     const QRect slider(at.topLeft() + QPoint(1 + 10, 23 + 118), QSize(275, 28));
-    const QImage before = xwindow::grab(slider);
+    const QImage before = settledGrab(slider);
 
     playerctl({"volume", "0.3"});
     QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "30"; }, 5000));
