@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTime>
 
+#include <optional>
+
 namespace {
 
 const QString kBusName = QStringLiteral("org.mpris.MediaPlayer2.eterofon");
@@ -22,12 +24,27 @@ QByteArray playlist(const QByteArray& streamUrl) {
   return "[playlist]\r\nNumberOfEntries=1\r\nFile1=" + streamUrl + "\r\nTitle1=Zefirada\r\nLength1=-1\r\n";
 }
 
-// playerctl's answer for our player, trimmed; empty when it failed.
+// Runs playerctl on our player, in a UTF-8 locale so titles come out as
+// sent; its output, or nothing when it failed.
+std::optional<QString> runPlayerctl(const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LC_ALL", "C.UTF-8");
+  p.setProcessEnvironment(env);
+  p.start("playerctl", args);
+  if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return std::nullopt;
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A query: the answer, empty when it failed.
 QString playerctl(const QStringList& args) {
-  return e2e::run(QStringLiteral("playerctl"),
-                  QStringList{QStringLiteral("-p"), QStringLiteral("eterofon")} + args)
-      .value_or(QString())
-      .trimmed();
+  return runPlayerctl(QStringList{"-p", "eterofon"} + args).value_or(QString());
+}
+
+// A command: whether playerctl carried it out.
+bool send(const QStringList& args) {
+  return runPlayerctl(QStringList{"-p", "eterofon"} + args).has_value();
 }
 
 QString gdbus(const QString& method, const QStringList& args = {}) {
@@ -69,6 +86,9 @@ QStringList bodies(const e2e::NotifyLog& log) {
 class Follower {
 public:
   explicit Follower(const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    m_process.setProcessEnvironment(env);
     m_process.start(
         QStringLiteral("playerctl"),
         QStringList{QStringLiteral("-p"), QStringLiteral("eterofon"), QStringLiteral("--follow")} + args);
@@ -174,7 +194,7 @@ private Q_SLOTS:
     QVERIFY(startProgram());
     Follower follower({"metadata", "--format", "{{status}}|{{artist}}|{{title}}"});
     e2e::NotifyLog log;
-    QVERIFY(!playerctl({"play-pause"}).isNull());
+    QVERIFY(send({"play-pause"}));
     QVERIFY(waitForStatus("Playing"));
     QVERIFY2(follower.waitFor("Playing|Zefirada Test|Test - Tytuł"), qPrintable(follower.seen()));
     QVERIFY(QTest::qWaitFor([&] { return bodies(log).size() >= 3; }, 5000));
@@ -188,7 +208,7 @@ private Q_SLOTS:
     QVERIFY(playerctl({"metadata", "mpris:trackid"}).startsWith("/eterofon/track/"));
 
     log.mark();
-    playerctl({"play-pause"});
+    QVERIFY(send({"play-pause"}));
     QVERIFY2(follower.waitFor("Stopped|Zefirada Test|Eterofon"), qPrintable(follower.seen()));
     QVERIFY(QTest::qWaitFor([&] { return bodies(log) == QStringList{"Zatrzymano odtwarzanie"}; }, 5000));
     QTest::qWait(300);
@@ -205,7 +225,7 @@ private Q_SLOTS:
     m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
     QVERIFY(m_app->start());
     QVERIFY(e2e::waitUntil([] { return playerctl({"status"}) == "Stopped"; }));
-    playerctl({"play"});
+    QVERIFY(send({"play"}));
     QVERIFY(waitForStatus("Playing"));
     const QString title = QStringLiteral("Żółć – Łódź %1").arg(QTime::currentTime().toString("HHmmsszzz"));
     const QString station = qEnvironmentVariable("ETEROFON_SOURCE_DIR") + "/station/station.sh";
@@ -219,24 +239,24 @@ private Q_SLOTS:
   void commandsKeepTheirMeaning() {
     QVERIFY(startProgram());
     e2e::NotifyLog log;
-    playerctl({"stop"});
-    playerctl({"pause"});
+    QVERIFY(send({"stop"}));
+    QVERIFY(send({"pause"}));
     QCOMPARE(playerctl({"status"}), "Stopped");
-    playerctl({"play"});
+    QVERIFY(send({"play"}));
     QVERIFY(waitForStatus("Playing"));
-    playerctl({"play"});
+    QVERIFY(send({"play"}));
     QCOMPARE(playerctl({"status"}), "Playing");
     QVERIFY(QTest::qWaitFor([&] { return bodies(log).size() == 3; }, 15000));
     QCOMPARE(bodies(log), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
     QCOMPARE(m_icy->connections(), 1);
 
     log.mark();
-    playerctl({"pause"});
+    QVERIFY(send({"pause"}));
     QCOMPARE(playerctl({"status"}), "Stopped");
     QVERIFY(QTest::qWaitFor([&] { return bodies(log) == QStringList{"Zatrzymano odtwarzanie"}; }, 5000));
-    playerctl({"play"});
+    QVERIFY(send({"play"}));
     QVERIFY(waitForStatus("Playing"));
-    playerctl({"stop"});
+    QVERIFY(send({"stop"}));
     QCOMPARE(playerctl({"status"}), "Stopped");
     QVERIFY(QTest::qWaitFor([&] { return bodies(log).count("Zatrzymano odtwarzanie") == 2; }, 5000));
   }
@@ -248,7 +268,7 @@ private Q_SLOTS:
     m_box->setSetting("PoziomGlosnosci", 100);
     QVERIFY(startProgram());
     Follower follower({"volume"});
-    playerctl({"play"});
+    QVERIFY(send({"play"}));
     QVERIFY(waitForStatus("Playing"));
     QVERIFY(e2e::heard());
     const double loud = e2e::soundLevel();
@@ -260,7 +280,7 @@ private Q_SLOTS:
     const QRect slider(at.topLeft() + QPoint(1 + 10, 23 + 118), QSize(275, 28));
     const QImage before = settledGrab(slider);
 
-    playerctl({"volume", "0.3"});
+    QVERIFY(send({"volume", "0.3"}));
     QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "30"; }, 5000));
     QCOMPARE(playerctl({"volume"}), "0.300000");
     QVERIFY(e2e::waitUntil([&] { return xwindow::grab(slider) != before; }, 5000));
@@ -292,7 +312,7 @@ private Q_SLOTS:
     QCOMPARE(playerctl({"status"}), "Stopped");  // answered after the second Raise was handled
     QVERIFY(xwindow::isViewable(window));
 
-    playerctl({"play"});
+    QVERIFY(send({"play"}));
     QVERIFY(waitForStatus("Playing"));
     QVERIFY(m_box->setting("CzasSluchania").isNull());
     QVERIFY(!gdbus("org.mpris.MediaPlayer2.Quit").isEmpty());
@@ -301,7 +321,7 @@ private Q_SLOTS:
     QCOMPARE(m_app->exitCode(), 0);
     QVERIFY(!m_box->setting("CzasSluchania").isNull());
     QVERIFY(!m_box->setting("PozycjaOknaGlownego").isNull());
-    QVERIFY(!e2e::run("playerctl", {"-l"}).value_or(QString()).contains("eterofon"));
+    QVERIFY(!runPlayerctl({"-l"}).value_or(QString()).contains("eterofon"));
   }
 
   // Without a session bus there are no media controls, and nothing else is
