@@ -58,7 +58,7 @@ QString gdbus(const QString& method, const QStringList& args = {}) {
 }
 
 // A property as gdbus prints it: "(<'Stopped'>,)".
-QString property(const QString& interface, const QString& name) {
+QString busProperty(const QString& interface, const QString& name) {
   return gdbus(QStringLiteral("org.freedesktop.DBus.Properties.Get"), {interface, name});
 }
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
     m_box->setSetting("PoziomGlosnosci", 37);
     QVERIFY(startProgram());
     for (const Row& row : rows) {
-      const QString shown = property(row.interface, row.name);
+      const QString shown = busProperty(row.interface, row.name);
       QVERIFY2(shown == row.shown, qPrintable(row.name + ": " + shown));
     }
   }
