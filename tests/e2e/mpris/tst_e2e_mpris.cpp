@@ -65,12 +65,12 @@ QString busProperty(const QString& interface, const QString& name) {
 // The area once it has been drawn: two grabs in a row alike.
 QImage settledGrab(const QRect& area) {
   QImage last = xwindow::grab(area);
-  e2e::waitUntil([&] {
+  const bool settled = QTest::qWaitFor([&] {
     QImage next = xwindow::grab(area);
     std::swap(next, last);
     return next == last;
   });
-  return last;
+  return settled ? last : QImage();
 }
 
 QStringList bodies(const e2e::NotifyLog& log) {
@@ -129,11 +129,11 @@ class MprisE2E : public QObject {
     m_web->route("/lista.pls", TinyHttpServer::page(200, playlist(m_icy->url())));
     m_box->setSetting("UrlStrumien", QString::fromLatin1(m_web->url("/lista.pls")));
     m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
-    return m_app->start() && e2e::waitUntil([] { return playerctl({"status"}) == "Stopped"; });
+    return m_app->start() && QTest::qWaitFor([] { return playerctl({"status"}) == "Stopped"; });
   }
 
   bool waitForStatus(const QString& status) {
-    return e2e::waitUntil([&] { return playerctl({"status"}) == status; }, 15000);
+    return QTest::qWaitFor([&] { return playerctl({"status"}) == status; }, 15000);
   }
 
 private Q_SLOTS:
@@ -224,13 +224,13 @@ private Q_SLOTS:
     m_box->setSetting("UrlStrumien", "http://127.0.0.1:" + QString::fromLatin1(port) + "/zefirada.pls");
     m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
     QVERIFY(m_app->start());
-    QVERIFY(e2e::waitUntil([] { return playerctl({"status"}) == "Stopped"; }));
+    QVERIFY(QTest::qWaitFor([] { return playerctl({"status"}) == "Stopped"; }));
     QVERIFY(send({"play"}));
     QVERIFY(waitForStatus("Playing"));
     const QString title = QStringLiteral("Żółć – Łódź %1").arg(QTime::currentTime().toString("HHmmsszzz"));
     const QString station = qEnvironmentVariable("ETEROFON_SOURCE_DIR") + "/station/station.sh";
     QCOMPARE(QProcess::execute(station, {"title", title}), 0);
-    QVERIFY(e2e::waitUntil([&] { return playerctl({"metadata", "title"}) == title; }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return playerctl({"metadata", "title"}) == title; }, 15000));
     QCOMPARE(playerctl({"metadata", "artist"}), "Zefirada");
   }
 
@@ -275,28 +275,28 @@ private Q_SLOTS:
 
     gdbus("org.mpris.MediaPlayer2.Raise");
     QString window;
-    QVERIFY(e2e::waitUntil([&] { return xwindow::isViewable(window = xwindow::mainWindow(m_app->pid())); }));
+    QVERIFY(QTest::qWaitFor([&] { return xwindow::isViewable(window = xwindow::mainWindow(m_app->pid())); }));
     const QRect at = xwindow::geometry(window);
     const QRect slider(at.topLeft() + QPoint(1 + 10, 23 + 118), QSize(275, 28));
     const QImage before = settledGrab(slider);
 
     QVERIFY(send({"volume", "0.3"}));
-    QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "30"; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_box->setting("PoziomGlosnosci") == "30"; }, 5000));
     QCOMPARE(playerctl({"volume"}), "0.300000");
-    QVERIFY(e2e::waitUntil([&] { return xwindow::grab(slider) != before; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return xwindow::grab(slider) != before; }, 5000));
     QTest::qWait(300);
     const double quiet = e2e::soundLevel();
     QVERIFY2(quiet > loud * 0.2 && quiet < loud * 0.4,
              qPrintable(QStringLiteral("%1 %2").arg(loud).arg(quiet)));
 
     xwindow::wheel(at.topLeft() + QPoint(200, 50), false, 2);
-    QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "20"; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_box->setting("PoziomGlosnosci") == "20"; }, 5000));
     QVERIFY2(follower.waitFor("0.200000"), qPrintable(follower.seen()));
 
     gdbus("org.freedesktop.DBus.Properties.Set", {kPlayer, "Volume", "<1.5>"});
-    QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "100"; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_box->setting("PoziomGlosnosci") == "100"; }, 5000));
     gdbus("org.freedesktop.DBus.Properties.Set", {kPlayer, "Volume", "<-0.5>"});
-    QVERIFY(e2e::waitUntil([&] { return m_box->setting("PoziomGlosnosci") == "0"; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_box->setting("PoziomGlosnosci") == "0"; }, 5000));
     QCOMPARE(playerctl({"volume"}), "0.000000");
   }
 
@@ -307,7 +307,7 @@ private Q_SLOTS:
     QVERIFY(startProgram());
     gdbus("org.mpris.MediaPlayer2.Raise");
     QString window;
-    QVERIFY(e2e::waitUntil([&] { return xwindow::isViewable(window = xwindow::mainWindow(m_app->pid())); }));
+    QVERIFY(QTest::qWaitFor([&] { return xwindow::isViewable(window = xwindow::mainWindow(m_app->pid())); }));
     gdbus("org.mpris.MediaPlayer2.Raise");
     QCOMPARE(playerctl({"status"}), "Stopped");  // answered after the second Raise was handled
     QVERIFY(xwindow::isViewable(window));
