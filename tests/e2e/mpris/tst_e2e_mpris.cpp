@@ -202,10 +202,13 @@ private Q_SLOTS:
     QVERIFY(e2e::heard());
     QCOMPARE(playerctl({"metadata", "title"}), "Test - Tytuł");
     QCOMPARE(playerctl({"metadata", "artist"}), "Zefirada Test");
+    const QString firstTrack = playerctl({"metadata", "mpris:trackid"});  // printed in quotes
+    QVERIFY2(firstTrack.startsWith("'/eterofon/track/"), qPrintable(firstTrack));
 
     m_icy->setTitle("Łódź; nowy – tytuł");
     QVERIFY2(follower.waitFor("Playing|Zefirada Test|Łódź; nowy – tytuł"), qPrintable(follower.seen()));
-    QVERIFY(playerctl({"metadata", "mpris:trackid"}).startsWith("/eterofon/track/"));
+    const QString nextTrack = playerctl({"metadata", "mpris:trackid"});
+    QVERIFY2(nextTrack.startsWith("'/eterofon/track/") && nextTrack != firstTrack, qPrintable(nextTrack));
 
     log.mark();
     QVERIFY(send({"play-pause"}));
