@@ -327,6 +327,21 @@ private Q_SLOTS:
     QVERIFY(!runPlayerctl({"-l"}).value_or(QString()).contains("eterofon"));
   }
 
+  // A second copy on the same desktop (from another home) is offered under
+  // an instance name of its own, beside the first.
+  void secondCopyTakesAnInstanceName() {
+    QVERIFY(startProgram());
+    e2e::Sandbox otherHome;
+    e2e::EterofonProcess second(otherHome);
+    QVERIFY(second.start());
+    const QString instance = "eterofon.instance" + QString::number(second.pid());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return runPlayerctl({"-l"}).value_or(QString()).split('\n').contains(instance); }));
+    QCOMPARE(runPlayerctl({"-p", instance, "status"}).value_or(QString()), "Stopped");
+    QCOMPARE(playerctl({"status"}), "Stopped");
+    QVERIFY(second.terminate());
+  }
+
   // Without a session bus there are no media controls, and nothing else is
   // amiss: the program starts, plays on the hot key and ends as usual.
   void noSessionBus() {
