@@ -276,6 +276,10 @@ void PlaybackController::WmStrumien(int code, qint64 number, const QByteArray& t
   case ReportBitrate:
   case ReportTitle:
     showStatus(text);
+    if (code == ReportName)
+      Q_EMIT stationNameChanged(decodeStatus(text));
+    else if (code == ReportTitle)
+      Q_EMIT titleChanged(decodeStatus(text));
     break;
   default:
     break;

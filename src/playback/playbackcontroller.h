@@ -125,6 +125,9 @@ Q_SIGNALS:
   void scrollingText(const QString& text);
   void playingStateChanged(bool playing);
   void statusChanged(const QString& status);
+  // The station's name ("icy-name:") and each title, as shown.
+  void stationNameChanged(const QString& name);
+  void titleChanged(const QString& title);
 
 private:
   friend class ConnectionWorker;

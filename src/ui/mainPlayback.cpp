@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "playback/playbackcontroller.h"
 #include "playback/spectrum.h"
+#include "ui/mediacontrols.h"
 #include "ui/tray.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ void TRegulatorForma::createPlayer() {
   connect(m_player, &PlaybackController::trayHint, m_tray, &Tray::setHint);
   connect(m_player, &PlaybackController::scrollingText, this, &TRegulatorForma::showScrollingText);
   connect(m_player, &PlaybackController::playingStateChanged, this, &TRegulatorForma::showPlayingState);
+  m_media->follow(m_player);
   m_listeningTimer.setInterval(kListeningTickMs);
   connect(&m_listeningTimer, &QTimer::timeout, this, &TRegulatorForma::SluchanieTimerTimer);
   m_listeningTimer.start();

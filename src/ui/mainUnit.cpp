@@ -11,7 +11,10 @@
 #include "playback/playbackcontroller.h"
 #include "playback/spectrum.h"
 #include "ui/aboutUnit.h"
+#include "ui/mediacontrols.h"
 #include "ui/tray.h"
+#include "ui/widgets/mainview.h"
+#include "ui/widgets/volumeslider.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -85,6 +88,21 @@ void TRegulatorForma::wireSubsystems() {
   connect(m_tray, &Tray::copyRequested, this, &TRegulatorForma::KopiujMenuItemClick);
   connect(m_tray, &Tray::quitRequested, this, &TRegulatorForma::ZakonczMenuItemClick);
   connect(m_tray, &Tray::aboutRequested, this, &TRegulatorForma::openAboutWindow);
+
+  // The desktop's media controls: the same toggle, the window, "&Zakończ",
+  // and the volume slider both ways. They follow the player from createPlayer().
+  m_media = new MediaControls(Stale().NazwaProgramu, settings::read(settingsKey(), settings::PoziomGlosnosci),
+                              this);
+  connect(m_media, &MediaControls::toggleRequested, this, &TRegulatorForma::PrzelaczOdtwarzanie);
+  connect(m_media, &MediaControls::raiseRequested, this, [this] {
+    if (m_state.OknoUkryte)
+      return RegulacjaMenuItemClick();
+    raise();
+    activateWindow();
+  });
+  connect(m_media, &MediaControls::quitRequested, this, &TRegulatorForma::ZakonczMenuItemClick);
+  connect(m_media, &MediaControls::volumeRequested, m_view->RegulatorTrackBar, &VolumeSlider::setPosition);
+  connect(m_view->RegulatorTrackBar, &VolumeSlider::positionChanged, m_media, &MediaControls::showVolume);
 
   // The schedule: its timers and refresh in createSchedule(); its window from
   // m_tray's scheduleRequested.

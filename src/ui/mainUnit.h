@@ -33,6 +33,7 @@ class FeedWatcher;
 class GlobalHotKey;
 class QDialog;
 class MainView;
+class MediaControls;
 class PlaybackController;
 class TInformacjeForma;
 class TSpectrum;
@@ -148,6 +149,7 @@ private:
   // connections in wireSubsystems().
   Tray* m_tray = nullptr;
   GlobalHotKey* m_hotKey = nullptr;
+  MediaControls* m_media = nullptr;  // media keys and the desktop's player controls
   PlaybackController* m_player = nullptr;
   MainView* m_view = nullptr;                // the window's controls
   OdswiezanieRamowki* m_schedule = nullptr;  // the schedule model and its refresh

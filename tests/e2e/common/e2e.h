@@ -7,6 +7,7 @@
 //   e2e::EterofonProcess app(box);
 //   QVERIFY(app.start());             // waits for its window
 //   e2e::NotifyLog log;               // notifications from now on
+//   QVERIFY(e2e::heard());            // sound on the null sink
 //   QVERIFY(app.terminate());         // SIGTERM, waits for the end
 //   QCOMPARE(box.setting("CzasSluchania"), "0");
 
@@ -14,6 +15,7 @@
 #include "EterofonProcess.h"
 #include "NotifyLog.h"
 #include "Sandbox.h"
+#include "Sound.h"
 
 #include <QTest>
 
