@@ -91,8 +91,8 @@ void TRegulatorForma::wireSubsystems() {
 
   // The desktop's media controls: the same toggle, the window, "&Zakończ",
   // and the volume slider both ways. They follow the player from createPlayer().
-  m_media = new MediaControls(Stale().NazwaProgramu, settings::read(settingsKey(), settings::PoziomGlosnosci),
-                              this);
+  m_media = new MediaControls(constants().NazwaProgramu,
+                              settings::read(settingsKey(), settings::PoziomGlosnosci), this);
   connect(m_media, &MediaControls::toggleRequested, this, &TRegulatorForma::PrzelaczOdtwarzanie);
   connect(m_media, &MediaControls::raiseRequested, this, [this] {
     if (m_state.OknoUkryte)
