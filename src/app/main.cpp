@@ -17,22 +17,22 @@ namespace {
 
 // Only from the per-user folder: without one, a bare file name would name a
 // file in whatever folder the program was started from.
-void usunPozostalyInstalator() {
-  const QString katalog = KatalogTymczasowy();
-  const QString plik = constants().PlikInstalatora;
-  if (!katalog.isEmpty() && !plik.isEmpty())
-    QFile::remove(katalog + plik);
+void removeLeftoverInstaller() {
+  const QString folder = KatalogTymczasowy();
+  const QString fileName = constants().PlikInstalatora;
+  if (!folder.isEmpty() && !fileName.isEmpty())
+    QFile::remove(folder + fileName);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   installExceptionLog();
-  const SingleInstance kopia(QStringLiteral("Eterofon"));
-  if (!kopia.isFirst())
+  const SingleInstance instance(QStringLiteral("Eterofon"));
+  if (!instance.isFirst())
     return 0;
   decodeConstantTexts();
-  usunPozostalyInstalator();
+  removeLeftoverInstaller();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Eterofon"));
@@ -41,18 +41,18 @@ int main(int argc, char** argv) {
 
   // Ending the session and the termination signals take the "&Zakończ" path,
   // so nothing is lost.
-  TerminationSignals sygnaly;
-  TRegulatorForma forma;
-  QObject::connect(&sygnaly, &TerminationSignals::terminationRequested, &forma,
+  TerminationSignals termination;
+  TRegulatorForma controller;
+  QObject::connect(&termination, &TerminationSignals::terminationRequested, &controller,
                    &TRegulatorForma::ZakonczMenuItemClick);
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &forma,
-                   [&forma](QSessionManager&) { forma.ZakonczMenuItemClick(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller,
+                   [&controller](QSessionManager&) { controller.ZakonczMenuItemClick(); });
 
-  if (!forma.FormCreate(QCoreApplication::arguments()))
+  if (!controller.FormCreate(QCoreApplication::arguments()))
     return 1;
   // A real exit asked for while start-up ran (for example during the about
   // window) has already saved; the loop would never end.
-  if (forma.state().Zamykanie)
+  if (controller.state().Zamykanie)
     return 0;
   return app.exec();
 }

@@ -15,23 +15,23 @@ FeedWatcher::FeedWatcher(FeedTexts texts, std::function<bool()> odtwarzanie, QOb
 void FeedWatcher::RssTimerTimer() {
   if (fetching())
     return;
-  const QString adres = settings::read(m_texts.kluczUstawien, settings::UrlRss, m_texts.adresRss);
-  auto* pobieracz = new Downloader(m_texts.nazwaAgenta, this);
-  pobieracz->setMaxTextBytes(maxFeedBytes);
-  pobieracz->setKeepTextPrefix(true);
-  connect(pobieracz, &Downloader::textDone, this, [this](Downloader*, const QByteArray& tekst) {
+  const QString address = settings::read(m_texts.kluczUstawien, settings::UrlRss, m_texts.adresRss);
+  auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
+  downloader->setMaxTextBytes(maxFeedBytes);
+  downloader->setKeepTextPrefix(true);
+  connect(downloader, &Downloader::textDone, this, [this](Downloader*, const QByteArray& text) {
     // Done fetching, even while the notice this may open stands.
     m_fetch.clear();
-    RssDoneString(tekst);
+    RssDoneString(text);
   });
-  m_fetch = pobieracz;
-  pobieracz->getText(QUrl(adres));
+  m_fetch = downloader;
+  downloader->getText(QUrl(address));
 }
 
-void FeedWatcher::RssDoneString(const QByteArray& tekst) {
-  if (tekst.isEmpty())
+void FeedWatcher::RssDoneString(const QByteArray& text) {
+  if (text.isEmpty())
     return;
-  const auto item = firstFeedItem(std::string_view(tekst.constData(), size_t(tekst.size())));
+  const auto item = firstFeedItem(std::string_view(text.constData(), size_t(text.size())));
   if (!item)
     return;
   if (item->guid == settings::read(m_texts.kluczUstawien, settings::RssGuid))
@@ -40,9 +40,10 @@ void FeedWatcher::RssDoneString(const QByteArray& tekst) {
   if (!settings::write(m_texts.kluczUstawien, settings::RssGuid, item->guid))
     return;
   if (!m_odtwarzanie() && settings::read(m_texts.kluczUstawien, settings::DzwiekRss) == 1) {
-    const QString plik = settings::read(m_texts.kluczUstawien, settings::DzwiekRssPlik, m_texts.dzwiekRss);
-    if (QFileInfo(plik).isFile())
-      Q_EMIT playSound(plik);
+    const QString fileName =
+        settings::read(m_texts.kluczUstawien, settings::DzwiekRssPlik, m_texts.dzwiekRss);
+    if (QFileInfo(fileName).isFile())
+      Q_EMIT playSound(fileName);
   }
   Q_EMIT PokazNowaAudycje(item->link, item->title);
 }

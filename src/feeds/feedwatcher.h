@@ -32,16 +32,16 @@ public:
   // RssTimerTimer: starts one fetch, unless the previous one still runs.
   void RssTimerTimer();
   // RssDoneString: decides on one feed text.
-  void RssDoneString(const QByteArray& tekst);
+  void RssDoneString(const QByteArray& text);
 
   bool fetching() const { return !m_fetch.isNull(); }
 
 Q_SIGNALS:
   // Play this regular file once as the notification sound.
-  void playSound(const QString& plik);
+  void playSound(const QString& fileName);
   // PokazNowaAudycje: show the notice window; the identifier is already
   // stored when this is emitted.
-  void PokazNowaAudycje(const QString& link, const QString& tytul);
+  void PokazNowaAudycje(const QString& link, const QString& title);
 
 private:
   FeedTexts m_texts;

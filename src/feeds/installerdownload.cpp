@@ -35,14 +35,14 @@ InstallerDownload::InstallerDownload(InstallerTexts texts, UpdateOffer offer, QO
       m_offer(std::move(offer)) {}
 
 void InstallerDownload::start() {
-  auto* pobieracz = new Downloader(m_texts.nazwaAgenta, this);
-  pobieracz->setRequireLength(true);
-  pobieracz->setMaxFileBytes(maxInstallerBytes);
-  connect(pobieracz, &Downloader::progress, this, &InstallerDownload::onProgress);
-  connect(pobieracz, &Downloader::fileDone, this, &InstallerDownload::onDone);
-  connect(pobieracz, &Downloader::failed, this, [this] { Q_EMIT finished(Outcome::ConnectionFailed); });
-  m_download = pobieracz;
-  pobieracz->getFile(QUrl(m_offer.adresPobierania), m_texts.plikInstalatora);
+  auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
+  downloader->setRequireLength(true);
+  downloader->setMaxFileBytes(maxInstallerBytes);
+  connect(downloader, &Downloader::progress, this, &InstallerDownload::onProgress);
+  connect(downloader, &Downloader::fileDone, this, &InstallerDownload::onDone);
+  connect(downloader, &Downloader::failed, this, [this] { Q_EMIT finished(Outcome::ConnectionFailed); });
+  m_download = downloader;
+  downloader->getFile(QUrl(m_offer.adresPobierania), m_texts.plikInstalatora);
 }
 
 void InstallerDownload::onProgress(qint64 received, qint64 total) {
@@ -60,7 +60,8 @@ bool InstallerDownload::verified() const {
   if (!content)
     return false;
   const std::string_view bytes(content->constData(), size_t(content->size()));
-  return installer::verify(bytes, m_texts.klucz, m_offer.version.toStdString()) == installer::Verdict::Valid;
+  return installer::verify(bytes, m_texts.publicKey, m_offer.version.toStdString()) ==
+         installer::Verdict::Valid;
 }
 
 void InstallerDownload::onDone() {

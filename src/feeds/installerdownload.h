@@ -28,7 +28,7 @@ QStringList handOffEnvironment();
 struct InstallerTexts {
   QString nazwaAgenta;      // NazwaAgenta
   QString plikInstalatora;  // KatalogTymczasowy + PlikInstalatora
-  installer::PublicKey klucz;
+  installer::PublicKey publicKey;
 };
 
 class InstallerDownload : public QObject {

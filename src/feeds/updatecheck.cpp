@@ -5,10 +5,10 @@
 
 #include <QUrl>
 
-UpdateChecker::UpdateChecker(UpdateTexts texts, std::function<bool()> polaczenie, QObject* parent)
+UpdateChecker::UpdateChecker(UpdateTexts texts, std::function<bool()> connected, QObject* parent)
     : QObject(parent),
       m_texts(std::move(texts)),
-      m_polaczenie(std::move(polaczenie)) {
+      m_connected(std::move(connected)) {
   connect(&m_timer, &QTimer::timeout, this, &UpdateChecker::AktualizacjeTimerTimer);
 }
 
@@ -19,18 +19,18 @@ void UpdateChecker::start() {
 void UpdateChecker::AktualizacjeTimerTimer() {
   if (settings::read(m_texts.kluczUstawien, settings::SprawdzajAktualizacje) != 1)
     return;
-  if (!m_polaczenie())
+  if (!m_connected())
     return;
   m_timer.stop();
-  auto* pobieracz = new Downloader(m_texts.nazwaAgenta, this);
-  connect(pobieracz, &Downloader::textDone, this,
-          [this](Downloader*, const QByteArray& tekst) { AktualizacjeDoneString(tekst); });
-  pobieracz->getText(QUrl(m_texts.adresSerwisu + m_texts.wersja + QStringLiteral("/xml")));
+  auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
+  connect(downloader, &Downloader::textDone, this,
+          [this](Downloader*, const QByteArray& text) { AktualizacjeDoneString(text); });
+  downloader->getText(QUrl(m_texts.adresSerwisu + m_texts.wersja + QStringLiteral("/xml")));
 }
 
-void UpdateChecker::AktualizacjeDoneString(const QByteArray& tekst) {
-  if (const auto oferta = newerVersion(m_texts.wersja, tekst)) {
-    Q_EMIT offerUpdate(*oferta);
+void UpdateChecker::AktualizacjeDoneString(const QByteArray& text) {
+  if (const auto offer = newerVersion(m_texts.wersja, text)) {
+    Q_EMIT offerUpdate(*offer);
     m_checkingContinues = false;
   }
   if (m_checkingContinues)

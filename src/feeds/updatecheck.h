@@ -24,8 +24,8 @@ public:
   static constexpr int firstIntervalMs = 10000;
   static constexpr int laterIntervalMs = 7200000;
 
-  // `polaczenie` tells whether an internet connection exists.
-  UpdateChecker(UpdateTexts texts, std::function<bool()> polaczenie, QObject* parent = nullptr);
+  // `connected` tells whether an internet connection exists.
+  UpdateChecker(UpdateTexts texts, std::function<bool()> connected, QObject* parent = nullptr);
 
   // Arms the first check.
   void start();
@@ -34,7 +34,7 @@ public:
   // off or there is no connection (then the timer just ticks on).
   void AktualizacjeTimerTimer();
   // AktualizacjeDoneString: decides on one service document.
-  void AktualizacjeDoneString(const QByteArray& tekst);
+  void AktualizacjeDoneString(const QByteArray& text);
 
   const QTimer& AktualizacjeTimer() const { return m_timer; }
   bool checkingContinues() const { return m_checkingContinues; }
@@ -46,7 +46,7 @@ Q_SIGNALS:
 
 private:
   UpdateTexts m_texts;
-  std::function<bool()> m_polaczenie;
+  std::function<bool()> m_connected;
   QTimer m_timer;                   // AktualizacjeTimer; main thread
   bool m_checkingContinues = true;  // main thread; cleared once an offer was shown
 };

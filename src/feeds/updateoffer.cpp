@@ -4,13 +4,13 @@
 
 #include <QUrl>
 
-std::optional<std::int32_t> versionNumber(const QString& tekst) {
-  QString cyfry = tekst;
-  cyfry.remove(QLatin1Char('.'));
-  if (cyfry.isEmpty())
+std::optional<std::int32_t> versionNumber(const QString& text) {
+  QString digits = text;
+  digits.remove(QLatin1Char('.'));
+  if (digits.isEmpty())
     return std::nullopt;
   std::int64_t value = 0;
-  for (QChar c : cyfry) {
+  for (QChar c : digits) {
     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
       return std::nullopt;
     value = value * 10 + (c.unicode() - '0');
@@ -20,15 +20,16 @@ std::optional<std::int32_t> versionNumber(const QString& tekst) {
   return static_cast<std::int32_t>(value);
 }
 
-std::optional<UpdateOffer> newerVersion(const QString& wlasnaWersja, const QByteArray& dokument) {
-  const auto doc = readServiceDocument(dokument);
-  const QString wersjaSerwera = doc ? doc->version : QString();
-  const auto lokalna = versionNumber(wlasnaWersja);
-  const auto serwera = wersjaSerwera.isEmpty() ? lokalna : versionNumber(wersjaSerwera);
-  if (!lokalna || !serwera || *serwera <= *lokalna)
+std::optional<UpdateOffer> newerVersion(const QString& ownVersion, const QByteArray& document) {
+  const auto doc = readServiceDocument(document);
+  const QString serverVersion = doc ? doc->version : QString();
+  const auto own = versionNumber(ownVersion);
+  const auto server = serverVersion.isEmpty() ? own : versionNumber(serverVersion);
+  if (!own || !server || *server <= *own)
     return std::nullopt;
-  const QUrl adres(doc->download, QUrl::StrictMode);
-  if (!adres.isValid() || (adres.scheme() != u"http" && adres.scheme() != u"https") || adres.host().isEmpty())
+  const QUrl address(doc->download, QUrl::StrictMode);
+  if (!address.isValid() || (address.scheme() != u"http" && address.scheme() != u"https") ||
+      address.host().isEmpty())
     return std::nullopt;
   return UpdateOffer{doc->version, doc->download};
 }

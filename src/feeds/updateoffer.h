@@ -13,9 +13,9 @@ struct UpdateOffer {
 
 // A version text as one number: the dots removed, then nothing but digits
 // (no sign, no blanks), at most 2147483647. None otherwise, and for "".
-std::optional<std::int32_t> versionNumber(const QString& tekst);
+std::optional<std::int32_t> versionNumber(const QString& text);
 
 // The offer in a service document, when its version is newer than ours
 // (digits run together: 1.10.0.0 is 11000 and so newer than 2.0.0.0) and its
 // download address is http(s). None otherwise.
-std::optional<UpdateOffer> newerVersion(const QString& wlasnaWersja, const QByteArray& dokument);
+std::optional<UpdateOffer> newerVersion(const QString& ownVersion, const QByteArray& document);

@@ -22,54 +22,54 @@
 
 namespace {
 
-constexpr int kSzerokosc = 444;
-constexpr int kWysokosc = 410;
-constexpr int kMarginesEkranu = 30;
+constexpr int kWidth = 444;
+constexpr int kHeight = 410;
+constexpr int kScreenMargin = 30;
 
 // The effect's text size, in points.
-constexpr int kWysokoscCzcionki = 22;
-constexpr int kSzerokoscCzcionki = 10;
+constexpr int kFontHeight = 22;
+constexpr int kFontWidth = 10;
 
-QFont tahoma(int punkty, bool pogrubiona = false) {
+QFont tahoma(int points, bool bold = false) {
   QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(punkty);
-  font.setBold(pogrubiona);
+  font.setPointSize(points);
+  font.setBold(bold);
   return font;
 }
 
-QLabel* etykieta(const QString& tekst, QWidget* rodzic, QPoint miejsce, const QFont& font) {
-  auto* label = new QLabel(tekst, rodzic);  // a caption of our own, never markup
+QLabel* makeLabel(const QString& text, QWidget* parent, QPoint at, const QFont& font) {
+  auto* label = new QLabel(text, parent);  // a caption of our own, never markup
   label->setTextFormat(Qt::PlainText);
   label->setFont(font);
   label->setStyleSheet(QStringLiteral("color: black;"));
-  label->move(miejsce);
+  label->move(at);
   label->adjustSize();
   return label;
 }
 
 // The text of the file or the line that says it is gone.
-QString tekstPliku(const QString& sciezka, const QString& brak) {
-  return programtext::read(sciezka).value_or(brak);
+QString fileTextOr(const QString& path, const QString& missing) {
+  return programtext::read(path).value_or(missing);
 }
 
 }  // namespace
 
-TInformacjeForma::TInformacjeForma(const QString& program, const QString& klucz, QWidget* parent)
+TInformacjeForma::TInformacjeForma(const QString& program, const QString& key, QWidget* parent)
     : QDialog(parent),
       m_program(program),
-      m_klucz(klucz) {
-  UtworzKontrolki();
+      m_key(key) {
+  createControls();
   FormCreate();
 }
 
 TInformacjeForma::~TInformacjeForma() {
-  m_efekt.stop();
-  delete FxPanel;  // it refers to m_efekt, which goes before the children
+  m_effect.stop();
+  delete FxPanel;  // it refers to m_effect, which goes before the children
 }
 
-void TInformacjeForma::UtworzKontrolki() {
+void TInformacjeForma::createControls() {
   setWindowTitle(QStringLiteral("Eterofon — Informacje"));
-  setFixedSize(kSzerokosc, kWysokosc);
+  setFixedSize(kWidth, kHeight);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(tahoma(8));
@@ -77,11 +77,11 @@ void TInformacjeForma::UtworzKontrolki() {
   // so choosing the menu item again can close this window.
   setWindowModality(Qt::WindowModal);
 
-  m_przyciski = new QButtonGroup(this);
-  m_przyciski->setExclusive(true);
-  ProgramButton = UtworzPrzycisk(1, QStringLiteral("Informacje o programie"), 0, 12);
-  HistoriaButton = UtworzPrzycisk(2, QStringLiteral("Co nowego?"), 1, 84);
-  DokumentacjaButton = UtworzPrzycisk(3, QStringLiteral("Dokumentacja"), 2, 156);
+  m_buttons = new QButtonGroup(this);
+  m_buttons->setExclusive(true);
+  ProgramButton = createButton(1, QStringLiteral("Informacje o programie"), 0, 12);
+  HistoriaButton = createButton(2, QStringLiteral("Co nowego?"), 1, 84);
+  DokumentacjaButton = createButton(3, QStringLiteral("Dokumentacja"), 2, 156);
 
   TytulPanel = new QLabel(this);
   TytulPanel->setTextFormat(Qt::PlainText);
@@ -98,9 +98,9 @@ void TInformacjeForma::UtworzKontrolki() {
   OpcjePageControl->addWidget(InformacjeTabSheet);
   OpcjePageControl->addWidget(HistoriaTabSheet);
   OpcjePageControl->addWidget(DokumentacjaTabSheet);
-  UtworzStroneInformacji();
-  HistoriaMemo = UtworzMemo(HistoriaTabSheet);
-  DokumentacjaMemo = UtworzMemo(DokumentacjaTabSheet);
+  createAboutPage();
+  HistoriaMemo = createMemo(HistoriaTabSheet);
+  DokumentacjaMemo = createMemo(DokumentacjaTabSheet);
 
   ZamknijButton = new QPushButton(QStringLiteral("Zamknij"), this);
   ZamknijButton->setGeometry(358, 376, 75, 25);
@@ -112,52 +112,50 @@ void TInformacjeForma::UtworzKontrolki() {
   connect(escape, &QShortcut::activated, ZamknijButton, &QPushButton::click);
 }
 
-QToolButton* TInformacjeForma::UtworzPrzycisk(int tag, const QString& podpowiedz, int obrazek, int top) {
-  auto* przycisk = new QToolButton(this);
-  przycisk->setGeometry(12, top, 53, 61);
-  przycisk->setCheckable(true);
-  przycisk->setAutoRaise(true);
-  przycisk->setFocusPolicy(Qt::NoFocus);
-  przycisk->setCursor(Qt::PointingHandCursor);
-  przycisk->setToolTip(podpowiedz);
-  przycisk->setIcon(aboutpictures::pageButton(obrazek));
-  przycisk->setIconSize(QSize(32, 32));
-  m_przyciski->addButton(przycisk, tag);
-  connect(przycisk, &QToolButton::clicked, this, [this, przycisk] { ProgramButtonClick(przycisk); });
-  return przycisk;
+QToolButton* TInformacjeForma::createButton(int tag, const QString& hint, int image, int top) {
+  auto* button = new QToolButton(this);
+  button->setGeometry(12, top, 53, 61);
+  button->setCheckable(true);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setToolTip(hint);
+  button->setIcon(aboutpictures::pageButton(image));
+  button->setIconSize(QSize(32, 32));
+  m_buttons->addButton(button, tag);
+  connect(button, &QToolButton::clicked, this, [this, button] { ProgramButtonClick(button); });
+  return button;
 }
 
-void TInformacjeForma::UtworzStroneInformacji() {
-  QWidget* strona = InformacjeTabSheet;
-  FxPanel = new RotoZoomPanel(m_efekt, strona);
+void TInformacjeForma::createAboutPage() {
+  QWidget* page = InformacjeTabSheet;
+  FxPanel = new RotoZoomPanel(m_effect, page);
   FxPanel->setGeometry(6, 2, 345, 150);
 
-  NazwaLabel = etykieta(QStringLiteral("Eterofon"), strona, {8, 164}, tahoma(8, true));
-  OpisLabel =
-      etykieta(QStringLiteral("Odtwarzacz radia wolnościowego Zefirada"), strona, {8, 180}, tahoma(8));
-  RadioUrlLabel = new LinkLabel(constants().AdresStronyRadia, strona);
+  NazwaLabel = makeLabel(QStringLiteral("Eterofon"), page, {8, 164}, tahoma(8, true));
+  OpisLabel = makeLabel(QStringLiteral("Odtwarzacz radia wolnościowego Zefirada"), page, {8, 180}, tahoma(8));
+  RadioUrlLabel = new LinkLabel(constants().AdresStronyRadia, page);
   RadioUrlLabel->move(8, 196);
-  AutorLabel =
-      etykieta(QStringLiteral("Autor programu: zespół Eterofonu"), strona, {8, 224}, tahoma(8, true));
-  AutorUrlLabel = new LinkLabel(constants().AdresStronyProgramu, strona);
+  AutorLabel = makeLabel(QStringLiteral("Autor programu: zespół Eterofonu"), page, {8, 224}, tahoma(8, true));
+  AutorUrlLabel = new LinkLabel(constants().AdresStronyProgramu, page);
   AutorUrlLabel->move(8, 240);
 
-  FacebookImage = new QLabel(strona);
+  FacebookImage = new QLabel(page);
   FacebookImage->setGeometry(285, 168, 64, 64);
   FacebookImage->setPixmap(aboutpictures::newsPage());
   FacebookImage->setCursor(Qt::PointingHandCursor);
   FacebookImage->setToolTip(QStringLiteral("Najświeższe informacje o programie na Facebooku"));
   FacebookImage->installEventFilter(this);
 
-  UruchomieniaLabel = etykieta(QStringLiteral("Uruchomień programu:"), strona, {8, 303}, tahoma(7));
-  CzasLabel = etykieta(QStringLiteral("Łączny czas słuchania radia:"), strona, {192, 303}, tahoma(7));
+  UruchomieniaLabel = makeLabel(QStringLiteral("Uruchomień programu:"), page, {8, 303}, tahoma(7));
+  CzasLabel = makeLabel(QStringLiteral("Łączny czas słuchania radia:"), page, {192, 303}, tahoma(7));
 
   connect(RadioUrlLabel, &LinkLabel::clicked, this, &TInformacjeForma::RadioUrlLabelClick);
   connect(AutorUrlLabel, &LinkLabel::clicked, this, &TInformacjeForma::AutorUrlLabelClick);
 }
 
-QPlainTextEdit* TInformacjeForma::UtworzMemo(QWidget* strona) {
-  auto* memo = new QPlainTextEdit(strona);
+QPlainTextEdit* TInformacjeForma::createMemo(QWidget* page) {
+  auto* memo = new QPlainTextEdit(page);
   memo->setGeometry(3, 0, 350, 313);
   memo->setReadOnly(true);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -169,58 +167,56 @@ QPlainTextEdit* TInformacjeForma::UtworzMemo(QWidget* strona) {
 
 void TInformacjeForma::FormCreate() {
   ProgramButtonClick(ProgramButton);
-  UmiescOkno();
+  placeWindow();
   NazwaLabel->setText(NazwaLabel->text() + QLatin1Char(' ') + WersjaPliku(m_program));
   NazwaLabel->adjustSize();
   UruchomieniaLabel->setText(UruchomieniaLabel->text() + QLatin1Char(' ') +
-                             QString::number(settings::read(m_klucz, settings::IloscUruchomien)));
+                             QString::number(settings::read(m_key, settings::IloscUruchomien)));
   UruchomieniaLabel->adjustSize();
   DokumentacjaMemo->setPlainText(
-      tekstPliku(programtext::documentationPath(m_program),
+      fileTextOr(programtext::documentationPath(m_program),
                  QStringLiteral("Plik zawierający dokumentację został usunięty.")));
-  HistoriaMemo->setPlainText(tekstPliku(programtext::historyPath(m_program),
+  HistoriaMemo->setPlainText(fileTextOr(programtext::historyPath(m_program),
                                         QStringLiteral("Plik zawierający historię zmian został usunięty.")));
 }
 
-void TInformacjeForma::UmiescOkno() {
-  const QScreen* ekran = QGuiApplication::primaryScreen();
-  if (!ekran)
+void TInformacjeForma::placeWindow() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen)
     return;
   // The outer size: the frame is known once the window has been shown, so
   // showEvent places it again.
-  const QRect obszar = ekran->availableGeometry();
-  const QSize zewnetrzny = frameGeometry().size();
-  move(obszar.right() + 1 - zewnetrzny.width() - kMarginesEkranu,
-       obszar.bottom() + 1 - zewnetrzny.height() - kMarginesEkranu);
+  const QRect area = screen->availableGeometry();
+  const QSize outer = frameGeometry().size();
+  move(area.right() + 1 - outer.width() - kScreenMargin, area.bottom() + 1 - outer.height() - kScreenMargin);
 }
 
 void TInformacjeForma::ProgramButtonClick(QToolButton* sender) {
   sender->setChecked(true);
-  const int tag = m_przyciski->id(sender);
+  const int tag = m_buttons->id(sender);
   OpcjePageControl->setCurrentIndex(tag - 1);
   TytulPanel->setText(QLatin1Char(' ') + sender->toolTip() + QLatin1Char(' '));
 }
 
 void TInformacjeForma::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (event->spontaneous() || m_efekt.running())
+  if (event->spontaneous() || m_effect.running())
     return;
-  UmiescOkno();
-  DopasujCzas();
-  m_efekt.start(constants().NazwaProgramu, kWysokoscCzcionki, kSzerokoscCzcionki, FxPanel->size(),
-                FxPanel->logicalDpiY());
+  placeWindow();
+  fitListeningTime();
+  m_effect.start(constants().NazwaProgramu, kFontHeight, kFontWidth, FxPanel->size(), FxPanel->logicalDpiY());
 }
 
 // The caller has appended the listening time: the label takes its full
 // width, moved left when a wide font would push it past the page's edge.
-void TInformacjeForma::DopasujCzas() {
-  constexpr int kPrawaKrawedz = 355;
+void TInformacjeForma::fitListeningTime() {
+  constexpr int kRightEdge = 355;
   CzasLabel->adjustSize();
-  CzasLabel->move(std::min(192, kPrawaKrawedz - CzasLabel->width()), CzasLabel->y());
+  CzasLabel->move(std::min(192, kRightEdge - CzasLabel->width()), CzasLabel->y());
 }
 
 void TInformacjeForma::done(int result) {
-  m_efekt.stop();
+  m_effect.stop();
   QDialog::done(result);
 }
 
@@ -233,18 +229,18 @@ bool TInformacjeForma::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-bool TInformacjeForma::OtworzAdres(const QString& adres) {
-  return links::open(adres, links::WebSchemes);
+bool TInformacjeForma::openAddress(const QString& address) {
+  return links::open(address, links::WebSchemes);
 }
 
 void TInformacjeForma::RadioUrlLabelClick() {
-  OtworzAdres(settings::read(m_klucz, settings::UrlStrona, constants().AdresStronyRadia));
+  openAddress(settings::read(m_key, settings::UrlStrona, constants().AdresStronyRadia));
 }
 
 void TInformacjeForma::AutorUrlLabelClick() {
-  OtworzAdres(constants().AdresStronyProgramu);
+  openAddress(constants().AdresStronyProgramu);
 }
 
 void TInformacjeForma::FacebookImageClick() {
-  OtworzAdres(constants().AdresFacebook);
+  openAddress(constants().AdresFacebook);
 }

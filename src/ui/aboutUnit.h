@@ -29,14 +29,14 @@ class TInformacjeForma : public QDialog {
 
 public:
   // `program` is the executable's path (the version, the documentation and
-  // the history are read beside it); `klucz` the settings key path.
-  TInformacjeForma(const QString& program, const QString& klucz, QWidget* parent = nullptr);
+  // the history are read beside it); `key` the settings key path.
+  TInformacjeForma(const QString& program, const QString& key, QWidget* parent = nullptr);
   ~TInformacjeForma() override;
 
   void done(int result) override;
 
   // Opens an address only when it is http(s); false when refused or failed.
-  static bool OtworzAdres(const QString& adres);
+  static bool openAddress(const QString& address);
 
   QToolButton* ProgramButton = nullptr;
   QToolButton* HistoriaButton = nullptr;
@@ -59,27 +59,27 @@ public:
   QPlainTextEdit* HistoriaMemo = nullptr;
   QPlainTextEdit* DokumentacjaMemo = nullptr;
 
-  RotoZoomer& Efekt() { return m_efekt; }
+  RotoZoomer& effect() { return m_effect; }
 
 protected:
   void showEvent(QShowEvent* event) override;  // FormShow
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void UtworzKontrolki();
-  QToolButton* UtworzPrzycisk(int tag, const QString& podpowiedz, int obrazek, int top);
-  void UtworzStroneInformacji();
-  QPlainTextEdit* UtworzMemo(QWidget* strona);
+  void createControls();
+  QToolButton* createButton(int tag, const QString& hint, int image, int top);
+  void createAboutPage();
+  QPlainTextEdit* createMemo(QWidget* page);
   void FormCreate();
-  void UmiescOkno();
-  void DopasujCzas();
+  void placeWindow();
+  void fitListeningTime();
   void ProgramButtonClick(QToolButton* sender);
   void RadioUrlLabelClick();
   void AutorUrlLabelClick();
   void FacebookImageClick();
 
   QString m_program;
-  QString m_klucz;
-  QButtonGroup* m_przyciski = nullptr;
-  RotoZoomer m_efekt;  // drawn on FxPanel, which the destructor deletes first
+  QString m_key;
+  QButtonGroup* m_buttons = nullptr;
+  RotoZoomer m_effect;  // drawn on FxPanel, which the destructor deletes first
 };

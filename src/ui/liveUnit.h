@@ -10,9 +10,9 @@ class QPushButton;
 class TNaZywoForma : public PopupWindow {
   Q_OBJECT
 public:
-  // `godzina` hh:mm, the programme's name, its short text (may be empty) and
+  // `time` hh:mm, the programme's name, its short text (may be empty) and
   // its host.
-  TNaZywoForma(const QString& godzina, const QString& nazwa, const QString& opis, const QString& prowadzacy,
+  TNaZywoForma(const QString& time, const QString& name, const QString& description, const QString& presenter,
                QWidget* parent = nullptr);
 
   QLabel* InformacjaLabel;
@@ -24,5 +24,5 @@ public:
 
 // Shows the reminder modally; true when the listener answered "&Tak". The
 // texts are copies: the window never reads the schedule.
-bool ZapytajOStart(const QString& godzina, const QString& nazwa, const QString& opis,
-                   const QString& prowadzacy, QWidget* parent = nullptr);
+bool ZapytajOStart(const QString& time, const QString& name, const QString& description,
+                   const QString& presenter, QWidget* parent = nullptr);

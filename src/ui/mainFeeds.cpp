@@ -23,7 +23,7 @@ void TRegulatorForma::createFeeds() {
   const QString version = WersjaPliku(QCoreApplication::applicationFilePath());
   m_updates = new UpdateChecker({texts.KluczUstawien, texts.NazwaAgenta, texts.AdresSerwisu, version},
                                 PolaczenieInternetowe, this);
-  connect(m_updates, &UpdateChecker::offerUpdate, this, &TRegulatorForma::PokazAktualizacje);
+  connect(m_updates, &UpdateChecker::offerUpdate, this, &TRegulatorForma::showUpdateOffer);
   m_updates->start();
 }
 
@@ -38,7 +38,7 @@ void TRegulatorForma::playNoticeSound(const QString& path) {
 }
 
 // Shown modally; the check ends for this run once it has closed.
-void TRegulatorForma::PokazAktualizacje(const UpdateOffer& oferta) {
+void TRegulatorForma::showUpdateOffer(const UpdateOffer& offer) {
   const auto key = installer::publicKeyFromHex(installerPublicKeyHex());
   // Without the per-user folder there is nowhere safe to put it: the
   // download then fails with the connection question.
@@ -47,6 +47,6 @@ void TRegulatorForma::PokazAktualizacje(const UpdateOffer& oferta) {
       {constants().NazwaAgenta, folder.isEmpty() ? QString() : folder + constants().PlikInstalatora,
        key.value_or(installer::PublicKey{})},
       constants().AdresStronyProgramu};
-  TAktualizacjeForma window(texts, oferta);
+  TAktualizacjeForma window(texts, offer);
   window.exec();
 }

@@ -135,10 +135,10 @@ void TRegulatorForma::setOnTop(bool onTop) {
 // ---- Skin ----
 
 void TRegulatorForma::applySkin() {
-  UstawSkore(m_startup.skora, m_startup.skoraOdcien, m_startup.skoraNasycenie);
+  setSkin(m_startup.skora, m_startup.skoraOdcien, m_startup.skoraNasycenie);
 }
 
-void TRegulatorForma::UstawSkore(const QString& name, int hue, int saturation) {
+void TRegulatorForma::setSkin(const QString& name, int hue, int saturation) {
   const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("skins"));
   const skory::Skin skin = skory::SkinLibrary::load(folder, name, hue, saturation);
   qApp->setStyleSheet(skin.styleSheet);

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int kPierwszePobranie = 2000;  // ms after start-up
-constexpr int kKolejnePobrania = 180000;
-constexpr int kTakt = 500;
+constexpr int kFirstDownloadMs = 2000;  // ms after start-up
+constexpr int kLaterDownloadsMs = 180000;
+constexpr int kTickMs = 500;
 
 QString settingsKey() {
   return constants().KluczUstawien;
@@ -39,25 +39,25 @@ QString plainHint(const QString& text) {
 }  // namespace
 
 void TRegulatorForma::createSchedule() {
-  OdswiezanieRamowki::Ustawienia ustawienia;
-  ustawienia.AdresRamowki = QUrl(constants().AdresRamowki);
-  ustawienia.NazwaAgenta = constants().NazwaAgenta;
-  const QString katalog = KatalogTymczasowy();
+  OdswiezanieRamowki::Ustawienia config;
+  config.AdresRamowki = QUrl(constants().AdresRamowki);
+  config.NazwaAgenta = constants().NazwaAgenta;
+  const QString folder = KatalogTymczasowy();
   // Without a private folder there is nothing to cache into: every download
   // fails and the command stays off.
-  ustawienia.plik = katalog.isEmpty() ? QString() : katalog + QStringLiteral("eterion_ramowka.xml");
-  ustawienia.WersjaRamowki = constants().WersjaRamowki;
-  ustawienia.harmonogram = [] { return settings::read(settingsKey(), settings::RamowkaHarmonogram); };
-  m_schedule = new OdswiezanieRamowki(std::move(ustawienia), this);
+  config.plik = folder.isEmpty() ? QString() : folder + QStringLiteral("eterion_ramowka.xml");
+  config.WersjaRamowki = constants().WersjaRamowki;
+  config.harmonogram = [] { return settings::read(settingsKey(), settings::RamowkaHarmonogram); };
+  m_schedule = new OdswiezanieRamowki(std::move(config), this);
   connect(m_schedule, &OdswiezanieRamowki::dostepnaChanged, m_tray->menu()->RamowkaMenuItem,
           &QAction::setEnabled);
   connect(m_tray, &Tray::scheduleRequested, this, &TRegulatorForma::RamowkaMenuItemClick);
   connect(&m_scheduleTimer, &QTimer::timeout, this, &TRegulatorForma::XmlTimerTimer);
   connect(&m_nowTimer, &QTimer::timeout, this, &TRegulatorForma::TerazTimerTimer);
   connect(&m_scheduledStartTimer, &QTimer::timeout, this, &TRegulatorForma::AudycjaTimerTimer);
-  m_scheduleTimer.setInterval(kPierwszePobranie);
-  m_nowTimer.setInterval(kTakt);
-  m_scheduledStartTimer.setInterval(kTakt);
+  m_scheduleTimer.setInterval(kFirstDownloadMs);
+  m_nowTimer.setInterval(kTickMs);
+  m_scheduledStartTimer.setInterval(kTickMs);
   for (QLabel* label : {m_view->TerazLabel, m_view->NastepnaLabel})
     label->setTextFormat(Qt::PlainText);
 }
@@ -69,31 +69,31 @@ void TRegulatorForma::startScheduleTimers() {
 }
 
 void TRegulatorForma::XmlTimerTimer() {
-  m_scheduleTimer.setInterval(kKolejnePobrania);
+  m_scheduleTimer.setInterval(kLaterDownloadsMs);
   m_schedule->XmlTimerTimer();
 }
 
 // The reminder first: its window is modal, and once it closes the row is
 // drawn from the model as it is then (a refresh may have replaced it).
 void TRegulatorForma::TerazTimerTimer() {
-  const PrzypomnieniaNaZywo::Ustawienia ustawienia{m_state.PrzypomnieniaNaZywo, m_state.CzasPrzypomnienia};
-  const std::optional<Przypomnienie> przypomnienie =
-      m_reminders.TerazTimerTimer(m_schedule->model(), QDateTime::currentDateTime(), isPlaying(), ustawienia);
-  if (przypomnienie)
-    ZapytajOAudycje(*przypomnienie);
+  const PrzypomnieniaNaZywo::Ustawienia config{m_state.PrzypomnieniaNaZywo, m_state.CzasPrzypomnienia};
+  const std::optional<Przypomnienie> reminder =
+      m_reminders.TerazTimerTimer(m_schedule->model(), QDateTime::currentDateTime(), isPlaying(), config);
+  if (reminder)
+    askAboutProgramme(*reminder);
   if (!m_state.OknoUkryte && !m_state.Zamykanie)
     showProgrammeRow(terazINastepna(m_schedule->model().Ramowka, QDateTime::currentDateTime()));
 }
 
-void TRegulatorForma::ZapytajOAudycje(const Przypomnienie& p) {
+void TRegulatorForma::askAboutProgramme(const Przypomnienie& p) {
   if (!isPlaying() && settings::read(settingsKey(), settings::DzwiekNaZywo) == 1) {
-    const QString plik = settings::read(settingsKey(), settings::DzwiekNaZywoPlik, SciezkaDzwieku(2));
-    if (QFileInfo(plik).isFile())
-      m_player->playSound(plik);
+    const QString sound = settings::read(settingsKey(), settings::DzwiekNaZywoPlik, SciezkaDzwieku(2));
+    if (QFileInfo(sound).isFile())
+      m_player->playSound(sound);
   }
-  const bool tak = ZapytajOStart(p.godzina, p.nazwa, p.opis, p.prowadzacy);
+  const bool yes = ZapytajOStart(p.godzina, p.nazwa, p.opis, p.prowadzacy);
   m_reminders.zamknieto();
-  if (tak && !isPlaying() && !m_state.Zamykanie)
+  if (yes && !isPlaying() && !m_state.Zamykanie)
     PrzelaczOdtwarzanie();
 }
 
@@ -121,11 +121,11 @@ namespace {
 
 // Whether the cached schedule is there, readable and well-formed.
 bool cachedScheduleUsable() {
-  const QString katalog = KatalogTymczasowy();
-  if (katalog.isEmpty())
+  const QString folder = KatalogTymczasowy();
+  if (folder.isEmpty())
     return false;
   try {
-    return PoprawnyPlikXml(katalog + QStringLiteral("eterion_ramowka.xml"));
+    return PoprawnyPlikXml(folder + QStringLiteral("eterion_ramowka.xml"));
   } catch (const std::exception&) {
     return false;
   }
@@ -148,14 +148,15 @@ void TRegulatorForma::RamowkaMenuItemClick() {
                        "rozwiązać ten problem"));
     return;
   }
-  TRamowkaForma okno(m_schedule->model().Ramowka, settings::read(settingsKey(), settings::RamowkaHarmonogram),
-                     QDateTime::currentDateTime());
-  okno.setWindowModality(Qt::WindowModal);
-  m_scheduleWindow = &okno;
-  const bool ok = okno.exec() == QDialog::Accepted;
+  TRamowkaForma window(m_schedule->model().Ramowka,
+                       settings::read(settingsKey(), settings::RamowkaHarmonogram),
+                       QDateTime::currentDateTime());
+  window.setWindowModality(Qt::WindowModal);
+  m_scheduleWindow = &window;
+  const bool ok = window.exec() == QDialog::Accepted;
   m_scheduleWindow = nullptr;
   if (!ok || m_state.Zamykanie)
     return;
-  ZapiszTekst(settingsKey(), QString::fromLatin1(settings::RamowkaHarmonogram.name), okno.harmonogram());
+  ZapiszTekst(settingsKey(), QString::fromLatin1(settings::RamowkaHarmonogram.name), window.harmonogram());
   m_state.Harmonogram = settings::read(settingsKey(), settings::RamowkaHarmonogram);
 }

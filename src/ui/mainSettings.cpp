@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLimitNarzedziaMs = 30000;
+constexpr int kToolLimitMs = 30000;
 
 }  // namespace
 
@@ -26,39 +26,37 @@ void TRegulatorForma::UstawieniaMenuItemClick() {
   }
 
   const QString folder = QCoreApplication::applicationDirPath();
-  OtoczenieUstawien otoczenie;
-  otoczenie.klucz = constants().KluczUstawien;
-  otoczenie.nazwaProgramu = constants().NazwaProgramu;
-  otoczenie.plikProgramu = QCoreApplication::applicationFilePath();
-  otoczenie.folderSkor = QDir(folder).filePath(QStringLiteral("skins"));
-  otoczenie.narzedzie = DodajUkosnik(folder) + QStringLiteral("eterionadmin");
-  otoczenie.limitNarzedziaMs = kLimitNarzedziaMs;
-  otoczenie.skora = [this](const QString& nazwa, int odcien, int nasycenie) {
-    UstawSkore(nazwa, odcien, nasycenie);
-  };
+  SettingsEnvironment env;
+  env.key = constants().KluczUstawien;
+  env.nazwaProgramu = constants().NazwaProgramu;
+  env.programFile = QCoreApplication::applicationFilePath();
+  env.skinsFolder = QDir(folder).filePath(QStringLiteral("skins"));
+  env.tool = DodajUkosnik(folder) + QStringLiteral("eterionadmin");
+  env.toolLimitMs = kToolLimitMs;
+  env.applySkin = [this](const QString& name, int hue, int saturation) { setSkin(name, hue, saturation); };
 
-  TUstawieniaForma okno(otoczenie, this);
+  TUstawieniaForma window(env, this);
   // Modal to the main window only: the tray menu stays usable, so that its
   // item can close the window again.
-  okno.setWindowModality(Qt::WindowModal);
+  window.setWindowModality(Qt::WindowModal);
   if (m_state.ZawszeNaWierzchu)
-    okno.setWindowFlag(Qt::WindowStaysOnTopHint);
-  m_settingsWindow = &okno;
+    window.setWindowFlag(Qt::WindowStaysOnTopHint);
+  m_settingsWindow = &window;
   // The closing steps run however the storing below ends.
-  struct Zamkniecie {
-    TRegulatorForma* forma;
-    TUstawieniaForma* okno;
-    ~Zamkniecie() {
-      settings::write(constants().KluczUstawien, settings::UstawieniaZakladka, okno->zakladka());
-      forma->m_settingsWindow = nullptr;
+  struct Closing {
+    TRegulatorForma* controller;
+    TUstawieniaForma* window;
+    ~Closing() {
+      settings::write(constants().KluczUstawien, settings::UstawieniaZakladka, window->selectedPage());
+      controller->m_settingsWindow = nullptr;
     }
-  } zamkniecie{this, &okno};
+  } closing{this, &window};
 
-  if (okno.exec() != QDialog::Accepted) {
-    okno.przywrocSkore();
+  if (window.exec() != QDialog::Accepted) {
+    window.restoreSkin();
     return;
   }
-  const ZastosujUstawienia w = okno.zapisz();
+  const AppliedSettings w = window.save();
   m_startup.skora = w.skora;
   m_startup.skoraOdcien = w.skoraOdcien;
   m_startup.skoraNasycenie = w.skoraNasycenie;
@@ -75,6 +73,6 @@ void TRegulatorForma::UstawieniaMenuItemClick() {
   m_state.CzasPrzypomnienia = w.czasPrzypomnienia;
   m_state.ZapisStatusow = w.zapisStatusow;
   m_state.PlikStatusow = w.plikStatusow;
-  if (!w.bladNarzedzia.isEmpty())
-    QMessageBox::critical(nullptr, constants().NazwaProgramu, w.bladNarzedzia);
+  if (!w.toolError.isEmpty())
+    QMessageBox::critical(nullptr, constants().NazwaProgramu, w.toolError);
 }

@@ -59,7 +59,7 @@ public:
   // Shows or hides the main window.
   void RegulacjaMenuItemClick();
   // The skin by name, hue and saturation (also the settings' live preview).
-  void UstawSkore(const QString& name, int hue, int saturation);
+  void setSkin(const QString& name, int hue, int saturation);
   // "&Ustawienia...": opens the settings window, or closes it as "Anuluj"
   // when it is open (mainSettings.cpp).
   void UstawieniaMenuItemClick();
@@ -122,14 +122,14 @@ private:
   void createFeeds();
   void RssTimerTimer();
   void playNoticeSound(const QString& path);
-  void PokazAktualizacje(const UpdateOffer& oferta);
+  void showUpdateOffer(const UpdateOffer& offer);
 
   // mainSchedule.cpp
   void createSchedule();
   void startScheduleTimers();
   void XmlTimerTimer();
   void TerazTimerTimer();
-  void ZapytajOAudycje(const Przypomnienie& przypomnienie);
+  void askAboutProgramme(const Przypomnienie& reminder);
   void showProgrammeRow(const TerazNastepna& row);
   void AudycjaTimerTimer();
   void RamowkaMenuItemClick();

@@ -31,13 +31,13 @@ QPixmap zefiradaLogo() {
 
 }  // namespace
 
-void TRssForma::PokazNowaAudycje(const QString& link, const QString& tytul) {
-  auto* okno = new TRssForma(link, tytul);
-  okno->exec();
-  delete okno;
+void TRssForma::PokazNowaAudycje(const QString& link, const QString& title) {
+  auto* window = new TRssForma(link, title);
+  window->exec();
+  delete window;
 }
 
-TRssForma::TRssForma(const QString& link, const QString& tytul, QWidget* parent)
+TRssForma::TRssForma(const QString& link, const QString& title, QWidget* parent)
     : PopupWindow(QStringLiteral("Nowa audycja offline w radio Zefirada"), designSize, Qt::white, parent),
       m_link(link) {
   auto* logo = new QLabel(body());
@@ -48,7 +48,7 @@ TRssForma::TRssForma(const QString& link, const QString& tytul, QWidget* parent)
       addLabel(QRect(120, 64, 165, 13), QStringLiteral("Czy chcesz teraz pobrać plik?"), Qt::black, true);
   m_tak = addButton(QRect(200, 90, 49, 25), QStringLiteral("&Tak"), kRed);
   m_nie = addButton(QRect(256, 90, 49, 25), QStringLiteral("&Nie"), kRed);
-  growFor(m_opis, tytul, 210, {m_potwierdzenie, m_tak, m_nie});
+  growFor(m_opis, title, 210, {m_potwierdzenie, m_tak, m_nie});
   placeInCorner();
   connect(m_tak, &QPushButton::clicked, this, &TRssForma::TakButtonClick);
   connect(m_nie, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

@@ -14,9 +14,9 @@ public:
 
   // PokazNowaAudycje: shows one notice modally and frees it when it has
   // closed. A second notice raised meanwhile opens over the first.
-  static void PokazNowaAudycje(const QString& link, const QString& tytul);
+  static void PokazNowaAudycje(const QString& link, const QString& title);
 
-  TRssForma(const QString& link, const QString& tytul, QWidget* parent = nullptr);
+  TRssForma(const QString& link, const QString& title, QWidget* parent = nullptr);
 
   QLabel* OpisLabel() const { return m_opis; }
   QPushButton* TakButton() const { return m_tak; }

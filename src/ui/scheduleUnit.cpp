@@ -60,10 +60,10 @@ QLabel* panel(QWidget* parent, const QRect& place, const QString& text) {
   return label;
 }
 
-// Every stored entry of day `dzien` ("d,hh:mm:ss"), in stored order.
-QStringList storedEntries(const QString& harmonogram, int dzien) {
+// Every stored entry of day `day` ("d,hh:mm:ss"), in stored order.
+QStringList storedEntries(const QString& harmonogram, int day) {
   QStringList out;
-  const QString prefix = QString::number(dzien) + u',';
+  const QString prefix = QString::number(day) + u',';
   for (const QString& entry : harmonogram.split(u'|', Qt::SkipEmptyParts)) {
     if (entry.startsWith(prefix)) {
       out << entry;
@@ -74,12 +74,12 @@ QStringList storedEntries(const QString& harmonogram, int dzien) {
 
 }  // namespace
 
-TRamowkaForma::TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, const QDateTime& teraz,
+TRamowkaForma::TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, const QDateTime& openedAt,
                              QWidget* parent)
     : QDialog(parent),
       m_KopiaRamowki(ramowka),
-      m_zapisany(harmonogram),
-      m_teraz(teraz) {
+      m_stored(harmonogram),
+      m_openedAt(openedAt) {
   setWindowTitle(QStringLiteral("Eterofon — Ramówka"));
   setFixedSize(573, 361);
   setFont(tahoma(11));
@@ -87,7 +87,7 @@ TRamowkaForma::TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   move(area.x() + area.width() - width() - 30, area.y() + area.height() - height() - 30);
-  DzienSpeedButtonClick(dayNumber(m_teraz.date()));
+  DzienSpeedButtonClick(dayNumber(m_openedAt.date()));
 }
 
 void TRamowkaForma::createControls() {
@@ -95,15 +95,15 @@ void TRamowkaForma::createControls() {
                           QStringLiteral("&Wtorek"),    QStringLiteral("Śro&da"),
                           QStringLiteral("&Czwartek"),  QStringLiteral("Piąte&k"),
                           QStringLiteral("&Sobota")};
-  for (int dzien = 0; dzien < 7; ++dzien) {
-    auto* button = new QPushButton(names[dzien], this);
+  for (int day = 0; day < 7; ++day) {
+    auto* button = new QPushButton(names[day], this);
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     // Monday first, Sunday last.
-    button->setGeometry(8 + 80 * ((dzien + 6) % 7), 8, 78, 25);
-    connect(button, &QPushButton::clicked, this, [this, dzien] { DzienSpeedButtonClick(dzien); });
+    button->setGeometry(8 + 80 * ((day + 6) % 7), 8, 78, 25);
+    connect(button, &QPushButton::clicked, this, [this, day] { DzienSpeedButtonClick(day); });
     DzienSpeedButtons << button;
   }
   panel(this, QRect(8, 44, 385, 25), QStringLiteral("Audycje"));
@@ -128,10 +128,10 @@ void TRamowkaForma::createControls() {
       QStringLiteral("QLabel { color: %1; } QLabel:hover { text-decoration: underline; }").arg(kLink.name()));
   UrlLabel->setGeometry(411, 296, 139, 13);
   UrlLabel->installEventFilter(this);
-  auto* zaznacz = new QLabel(
+  auto* hint = new QLabel(
       QStringLiteral("Zaznacz audycję, a odtwarzacz uruchomi się sam o odpowiedniej godzinie"), this);
-  zaznacz->setFont(tahoma(9));
-  zaznacz->setGeometry(87, 325, 304, 11);
+  hint->setFont(tahoma(9));
+  hint->setGeometry(87, 325, 304, 11);
   OkButton = new QPushButton(QStringLiteral("OK"), this);
   OkButton->setGeometry(408, 328, 75, 25);
   OkButton->setDefault(true);
@@ -147,22 +147,22 @@ void TRamowkaForma::createControls() {
   connect(AnulujButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TRamowkaForma::DzienSpeedButtonClick(int dzien) {
+void TRamowkaForma::DzienSpeedButtonClick(int day) {
   ZapamietajZaznaczenia();
   const QSignalBlocker blocker(RamowkaCheckListBox);
   RamowkaCheckListBox->clear();
   for (int d = 0; d < 7; ++d) {
-    DzienSpeedButtons[d]->setChecked(d == dzien);
+    DzienSpeedButtons[d]->setChecked(d == day);
   }
-  WybranyDzien = dzien;
+  WybranyDzien = day;
   OpisLabel->clear();
   IndeksTeraz = -1;
-  const QList<TAudycja>& audycje = m_KopiaRamowki.Dni[dzien].Audycje;
-  if (dzien == dayNumber(m_teraz.date())) {
-    IndeksTeraz = biezacaAudycja(audycje, secondOfDay(m_teraz.time()));
+  const QList<TAudycja>& programmes = m_KopiaRamowki.Dni[day].Audycje;
+  if (day == dayNumber(m_openedAt.date())) {
+    IndeksTeraz = biezacaAudycja(programmes, secondOfDay(m_openedAt.time()));
   }
-  for (int i = 0; i < audycje.size(); ++i) {
-    const TAudycja& a = audycje[i];
+  for (int i = 0; i < programmes.size(); ++i) {
+    const TAudycja& a = programmes[i];
     const QString line = a.Start.left(5) + QStringLiteral("  ") +
                          (i == IndeksTeraz ? QStringLiteral("TERAZ! ") : QString()) + a.Tytul;
     auto* item = new QListWidgetItem(line, RamowkaCheckListBox);
@@ -180,9 +180,9 @@ void TRamowkaForma::ZapamietajZaznaczenia() {
   if (WybranyDzien < 0) {
     return;
   }
-  QList<TAudycja>& audycje = m_KopiaRamowki.Dni[WybranyDzien].Audycje;
-  for (int i = 0; i < RamowkaCheckListBox->count() && i < audycje.size(); ++i) {
-    audycje[i].Zaznaczona = RamowkaCheckListBox->item(i)->checkState() == Qt::Checked;
+  QList<TAudycja>& programmes = m_KopiaRamowki.Dni[WybranyDzien].Audycje;
+  for (int i = 0; i < RamowkaCheckListBox->count() && i < programmes.size(); ++i) {
+    programmes[i].Zaznaczona = RamowkaCheckListBox->item(i)->checkState() == Qt::Checked;
   }
 }
 
@@ -223,15 +223,15 @@ bool TRamowkaForma::eventFilter(QObject* watched, QEvent* event) {
 
 QString TRamowkaForma::harmonogram() const {
   QStringList entries;
-  for (int dzien = 0; dzien < 7; ++dzien) {
-    const QList<TAudycja>& audycje = m_KopiaRamowki.Dni[dzien].Audycje;
-    if (audycje.isEmpty()) {
-      entries << storedEntries(m_zapisany, dzien);
+  for (int day = 0; day < 7; ++day) {
+    const QList<TAudycja>& programmes = m_KopiaRamowki.Dni[day].Audycje;
+    if (programmes.isEmpty()) {
+      entries << storedEntries(m_stored, day);
       continue;
     }
-    for (const TAudycja& a : audycje) {
+    for (const TAudycja& a : programmes) {
       if (a.Zaznaczona) {
-        entries << QString::number(dzien) + u',' + a.Start;
+        entries << QString::number(day) + u',' + a.Start;
       }
     }
   }

@@ -17,8 +17,8 @@ class TRamowkaForma : public QDialog {
   Q_OBJECT
 public:
   // `harmonogram`: the stored marks, kept for days the copy has no lines
-  // for. `teraz`: the moment the window is opened at.
-  TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, const QDateTime& teraz,
+  // for. `openedAt`: the moment the window is opened at.
+  TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, const QDateTime& openedAt,
                 QWidget* parent = nullptr);
 
   // The value OK stores: the marks of every day with lines, and the stored
@@ -34,7 +34,7 @@ public:
   int WybranyDzien = -1;
   int IndeksTeraz = -1;
 
-  void DzienSpeedButtonClick(int dzien);
+  void DzienSpeedButtonClick(int day);
   void UrlLabelClick();
 
 protected:
@@ -47,6 +47,6 @@ private:
   const TAudycja* selectedSlot() const;
 
   TRamowka m_KopiaRamowki;
-  QString m_zapisany;
-  QDateTime m_teraz;
+  QString m_stored;
+  QDateTime m_openedAt;
 };

@@ -26,42 +26,42 @@
 
 namespace {
 
-constexpr int kSzerokosc = 547;
-constexpr int kWysokosc = 267;
-constexpr int kOdstepOdKrawedzi = 30;
-constexpr int kKoloryMs = 500;
-const QString kDomyslnaSkora = QStringLiteral("(domyślna)");
+constexpr int kWidth = 547;
+constexpr int kHeight = 267;
+constexpr int kEdgeGap = 30;
+constexpr int kColoursMs = 500;
+const QString kDefaultSkin = QStringLiteral("(domyślna)");
 
 // The state indices of the tree's nodes, which select the pages.
-enum Strona {
-  StronaOgolne = 1,
-  StronaAktualizacje = 2,
-  StronaNarzedzia = 4,
-  StronaRss = 5,
-  StronaPowiadomienia = 6,
-  StronaUruchamianie = 7,
-  StronaKolorystyka = 8,
-  StronaZaawansowane = 9,
+enum Page {
+  PageGeneral = 1,
+  PageUpdates = 2,
+  PageTools = 4,
+  PageRss = 5,
+  PageNotifications = 6,
+  PageStartup = 7,
+  PageColours = 8,
+  PageAdvanced = 9,
   InfoProgram = 100,
-  InfoDodatki = 101,
-  InfoUslugi = 102,
+  InfoExtras = 101,
+  InfoServices = 102,
 };
 
-QString infoText(int stan) {
-  switch (stan) {
+QString infoText(int state) {
+  switch (state) {
   case InfoProgram:
     return QStringLiteral("Podstawowe ustawienia umożliwiające dostosowanie działania programu");
-  case InfoDodatki:
+  case InfoExtras:
     return QStringLiteral("Zbiór dodatkowych narzędzi, które uproszczą wykonywanie najczęstszych czynności");
-  case InfoUslugi:
+  case InfoServices:
     return QStringLiteral("Usługi działają w tle i powiadomiąją o różnych ważnych wydarzeniach");
   default:
     return {};
   }
 }
 
-QLabel* smallLabel(const QString& tekst, QWidget* parent) {
-  auto* label = new QLabel(tekst, parent);
+QLabel* smallLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   QFont font = label->font();
   font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -77,24 +77,24 @@ QVBoxLayout* pageLayout(QWidget* page) {
   return layout;
 }
 
-QSlider* slider(int maksimum, QWidget* parent) {
-  auto* suwak = new QSlider(Qt::Horizontal, parent);
-  suwak->setRange(0, maksimum);
-  suwak->setPageStep(1);
-  suwak->setTickPosition(QSlider::TicksBelow);
-  return suwak;
+QSlider* slider(int maximum, QWidget* parent) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setRange(0, maximum);
+  bar->setPageStep(1);
+  bar->setTickPosition(QSlider::TicksBelow);
+  return bar;
 }
 
 // A read-only path field with its "..." button.
-QHBoxLayout* pathRow(QLineEdit*& pole, QPushButton*& przycisk, QWidget* parent) {
-  pole = new QLineEdit(parent);
-  pole->setReadOnly(true);
-  przycisk = new QPushButton(QStringLiteral("..."), parent);
-  przycisk->setAutoDefault(false);
-  przycisk->setFixedWidth(28);
+QHBoxLayout* pathRow(QLineEdit*& edit, QPushButton*& button, QWidget* parent) {
+  edit = new QLineEdit(parent);
+  edit->setReadOnly(true);
+  button = new QPushButton(QStringLiteral("..."), parent);
+  button->setAutoDefault(false);
+  button->setFixedWidth(28);
   auto* row = new QHBoxLayout;
-  row->addWidget(pole);
-  row->addWidget(przycisk);
+  row->addWidget(edit);
+  row->addWidget(button);
   return row;
 }
 
@@ -104,27 +104,27 @@ int flag(const QCheckBox* box) {
 
 }  // namespace
 
-TUstawieniaForma::TUstawieniaForma(OtoczenieUstawien otoczenie, QWidget* parent)
+TUstawieniaForma::TUstawieniaForma(SettingsEnvironment env, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_otoczenie(std::move(otoczenie)) {
+      m_env(std::move(env)) {
   setWindowTitle(QStringLiteral("Eterofon — Ustawienia"));
-  setFixedSize(kSzerokosc, kWysokosc);
+  setFixedSize(kWidth, kHeight);
   buildTree();
   buildPages();
 
   OkButton = new QPushButton(QStringLiteral("OK"), this);
-  OkButton->setGeometry(kSzerokosc - 8 - 2 * 75 - 6, kWysokosc - 8 - 25, 75, 25);
+  OkButton->setGeometry(kWidth - 8 - 2 * 75 - 6, kHeight - 8 - 25, 75, 25);
   OkButton->setDefault(true);
   AnulujButton = new QPushButton(QStringLiteral("Anuluj"), this);
-  AnulujButton->setGeometry(kSzerokosc - 8 - 75, kWysokosc - 8 - 25, 75, 25);
+  AnulujButton->setGeometry(kWidth - 8 - 75, kHeight - 8 - 25, 75, 25);
   AnulujButton->setAutoDefault(false);
   connect(OkButton, &QPushButton::clicked, this, &TUstawieniaForma::OkButtonClick);
   connect(AnulujButton, &QPushButton::clicked, this, &QDialog::reject);
 
   FormCreate();
 
-  KoloryTimer.setInterval(kKoloryMs);
+  KoloryTimer.setInterval(kColoursMs);
   connect(&KoloryTimer, &QTimer::timeout, this, &TUstawieniaForma::KoloryTimerTimer);
   KoloryTimer.start();
 }
@@ -143,24 +143,24 @@ void TUstawieniaForma::buildTree() {
   TreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
   TreeView->setMouseTracking(true);
   TreeView->setIndentation(12);
-  const auto wezel = [](auto* rodzic, const QString& tekst, int stan) {
-    auto* item = new QTreeWidgetItem(rodzic, {tekst});
-    item->setData(0, Qt::UserRole, stan);
+  const auto node = [](auto* parent, const QString& text, int state) {
+    auto* item = new QTreeWidgetItem(parent, {text});
+    item->setData(0, Qt::UserRole, state);
     return item;
   };
-  QTreeWidgetItem* program = wezel(TreeView, QStringLiteral("Program"), InfoProgram);
-  wezel(program, QStringLiteral("Ogólne"), StronaOgolne);
-  wezel(program, QStringLiteral("Uruchamianie"), StronaUruchamianie);
-  wezel(program, QStringLiteral("Aktualizacje"), StronaAktualizacje);
-  wezel(program, QStringLiteral("Skóra"), StronaKolorystyka);
-  wezel(program, QStringLiteral("Zaawansowane"), StronaZaawansowane);
-  QTreeWidgetItem* dodatki = wezel(TreeView, QStringLiteral("Dodatki"), InfoDodatki);
-  wezel(dodatki, QStringLiteral("Zapis statusów"), StronaNarzedzia);
-  QTreeWidgetItem* uslugi = wezel(TreeView, QStringLiteral("Usługi"), InfoUslugi);
-  wezel(uslugi, QStringLiteral("RSS"), StronaRss);
-  wezel(uslugi, QStringLiteral("Audycje \"Na Żywo\""), StronaPowiadomienia);
+  QTreeWidgetItem* program = node(TreeView, QStringLiteral("Program"), InfoProgram);
+  node(program, QStringLiteral("Ogólne"), PageGeneral);
+  node(program, QStringLiteral("Uruchamianie"), PageStartup);
+  node(program, QStringLiteral("Aktualizacje"), PageUpdates);
+  node(program, QStringLiteral("Skóra"), PageColours);
+  node(program, QStringLiteral("Zaawansowane"), PageAdvanced);
+  QTreeWidgetItem* extras = node(TreeView, QStringLiteral("Dodatki"), InfoExtras);
+  node(extras, QStringLiteral("Zapis statusów"), PageTools);
+  QTreeWidgetItem* services = node(TreeView, QStringLiteral("Usługi"), InfoServices);
+  node(services, QStringLiteral("RSS"), PageRss);
+  node(services, QStringLiteral("Audycje \"Na Żywo\""), PageNotifications);
   connect(TreeView, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* wezel) { TreeViewChange(wezel); });
+          [this](QTreeWidgetItem* node) { TreeViewChange(node); });
 }
 
 void TUstawieniaForma::buildPages() {
@@ -174,14 +174,14 @@ void TUstawieniaForma::buildPages() {
   PageControl = new QStackedWidget(this);
   PageControl->setGeometry(168, 48, 361, 177);
   PageControl->addWidget(buildInfoPage());
-  PageControl->addWidget(buildOgolnePage());
-  PageControl->addWidget(buildUruchamianiePage());
-  PageControl->addWidget(buildAktualizacjePage());
-  PageControl->addWidget(buildKolorystykaPage());
-  PageControl->addWidget(buildZaawansowanePage());
-  PageControl->addWidget(buildNarzedziaPage());
+  PageControl->addWidget(buildGeneralPage());
+  PageControl->addWidget(buildStartupPage());
+  PageControl->addWidget(buildUpdatesPage());
+  PageControl->addWidget(buildColoursPage());
+  PageControl->addWidget(buildAdvancedPage());
+  PageControl->addWidget(buildToolsPage());
   PageControl->addWidget(buildRssPage());
-  PageControl->addWidget(buildPowiadomieniaPage());
+  PageControl->addWidget(buildNotificationsPage());
 }
 
 QWidget* TUstawieniaForma::buildInfoPage() {
@@ -196,7 +196,7 @@ QWidget* TUstawieniaForma::buildInfoPage() {
   return InfoTabSheet;
 }
 
-QWidget* TUstawieniaForma::buildOgolnePage() {
+QWidget* TUstawieniaForma::buildGeneralPage() {
   OgolneTabSheet = new QWidget;
   QVBoxLayout* layout = pageLayout(OgolneTabSheet);
   ZasobnikCheckBox = new QCheckBox(QStringLiteral("Pokazuj informacje w &zasobniku"), OgolneTabSheet);
@@ -219,7 +219,7 @@ QWidget* TUstawieniaForma::buildOgolnePage() {
   return OgolneTabSheet;
 }
 
-QWidget* TUstawieniaForma::buildUruchamianiePage() {
+QWidget* TUstawieniaForma::buildStartupPage() {
   UruchamianieTabSheet = new QWidget;
   QVBoxLayout* layout = pageLayout(UruchamianieTabSheet);
   UruchamiajCheckBox =
@@ -244,7 +244,7 @@ QWidget* TUstawieniaForma::buildUruchamianiePage() {
   return UruchamianieTabSheet;
 }
 
-QWidget* TUstawieniaForma::buildAktualizacjePage() {
+QWidget* TUstawieniaForma::buildUpdatesPage() {
   AktualizacjeTabSheet = new QWidget;
   QVBoxLayout* layout = pageLayout(AktualizacjeTabSheet);
   AktualizacjeCheckBox =
@@ -259,7 +259,7 @@ QWidget* TUstawieniaForma::buildAktualizacjePage() {
   return AktualizacjeTabSheet;
 }
 
-QWidget* TUstawieniaForma::buildKolorystykaPage() {
+QWidget* TUstawieniaForma::buildColoursPage() {
   KolorystykaTabSheet = new QWidget;
   auto* layout = new QGridLayout(KolorystykaTabSheet);
   layout->setContentsMargins(8, 8, 8, 8);
@@ -284,7 +284,7 @@ QWidget* TUstawieniaForma::buildKolorystykaPage() {
   return KolorystykaTabSheet;
 }
 
-QWidget* TUstawieniaForma::buildZaawansowanePage() {
+QWidget* TUstawieniaForma::buildAdvancedPage() {
   ZaawansowaneTabSheet = new QWidget;
   QVBoxLayout* layout = pageLayout(ZaawansowaneTabSheet);
   auto* label = new QLabel(QStringLiteral("&Bufor odczytu [ms]:"), ZaawansowaneTabSheet);
@@ -302,7 +302,7 @@ QWidget* TUstawieniaForma::buildZaawansowanePage() {
   return ZaawansowaneTabSheet;
 }
 
-QWidget* TUstawieniaForma::buildNarzedziaPage() {
+QWidget* TUstawieniaForma::buildToolsPage() {
   NarzedziaTabSheet = new QWidget;
   QVBoxLayout* layout = pageLayout(NarzedziaTabSheet);
   StatusyCheckBox = new QCheckBox(QStringLiteral("&Zapisuj statusy opisowe do pliku"), NarzedziaTabSheet);
@@ -344,11 +344,11 @@ QWidget* TUstawieniaForma::buildRssPage() {
   connect(RssCheckBox, &QCheckBox::toggled, this, &TUstawieniaForma::RssCheckBoxClick);
   connect(RssDzwiekCheckBox, &QCheckBox::toggled, this, &TUstawieniaForma::RssDzwiekCheckBoxClick);
   connect(RssTrackBar, &QSlider::valueChanged, this, &TUstawieniaForma::RssTrackBarChange);
-  connect(RssDzwiekPlikBitBtn, &QPushButton::clicked, this, [this] { DzwiekPlikClick(RssDzwiekPlikEdit); });
+  connect(RssDzwiekPlikBitBtn, &QPushButton::clicked, this, [this] { chooseSoundFile(RssDzwiekPlikEdit); });
   return RssTabSheet;
 }
 
-QWidget* TUstawieniaForma::buildPowiadomieniaPage() {
+QWidget* TUstawieniaForma::buildNotificationsPage() {
   PowiadomieniaTabSheet = new QWidget;
   QVBoxLayout* layout = pageLayout(PowiadomieniaTabSheet);
   PowiadomieniaLiveCheckBox =
@@ -375,14 +375,14 @@ QWidget* TUstawieniaForma::buildPowiadomieniaPage() {
   connect(PowiadomieniaLiveTrackBar, &QSlider::valueChanged, this,
           &TUstawieniaForma::PowiadomieniaLiveTrackBarChange);
   connect(PowiadomieniaLivePlikBitBtn, &QPushButton::clicked, this,
-          [this] { DzwiekPlikClick(PowiadomieniaLivePlikEdit); });
+          [this] { chooseSoundFile(PowiadomieniaLivePlikEdit); });
   return PowiadomieniaTabSheet;
 }
 
 // ---- Opening ----
 
 void TUstawieniaForma::FormCreate() {
-  const QString& klucz = m_otoczenie.klucz;
+  const QString& key = m_env.key;
   PageControl->setCurrentWidget(InfoTabSheet);
   placeWindow();
 
@@ -394,121 +394,119 @@ void TUstawieniaForma::FormCreate() {
            StatusySciezkaLabel, StatusyLabel, OdtwarzajCheckBox, OdtwarzajLabel})
     w->setEnabled(false);
 
-  ZasobnikCheckBox->setChecked(settings::read(klucz, settings::PokazujDymki) == 1);
-  ZapamietujPozycjeCheckBox->setChecked(settings::read(klucz, settings::ZapamietujPozycje) == 1);
+  ZasobnikCheckBox->setChecked(settings::read(key, settings::PokazujDymki) == 1);
+  ZapamietujPozycjeCheckBox->setChecked(settings::read(key, settings::ZapamietujPozycje) == 1);
 
-  m_autostartNaPoczatku =
-      autostart::entryRuns(m_otoczenie.nazwaProgramu, {m_otoczenie.plikProgramu, QStringLiteral("/s")});
-  UruchamiajCheckBox->setChecked(m_autostartNaPoczatku);
-  OdtwarzajCheckBox->setChecked(m_autostartNaPoczatku &&
-                                settings::read(klucz, settings::OdtwarzajPrzyUruchamianiu) == 1);
+  m_autostartAtOpen = autostart::entryRuns(m_env.nazwaProgramu, {m_env.programFile, QStringLiteral("/s")});
+  UruchamiajCheckBox->setChecked(m_autostartAtOpen);
+  OdtwarzajCheckBox->setChecked(m_autostartAtOpen &&
+                                settings::read(key, settings::OdtwarzajPrzyUruchamianiu) == 1);
   UruchamiajCheckBoxClick();
 
-  RssTrackBar->setValue(pozycjaRss(settings::read(klucz, settings::CzasAktualizacjiRss)));
+  RssTrackBar->setValue(rssPosition(settings::read(key, settings::CzasAktualizacjiRss)));
   RssTrackBarChange();
-  RssCheckBox->setChecked(settings::read(klucz, settings::AktualizacjaRss) != 0);
-  RssDzwiekCheckBox->setChecked(settings::read(klucz, settings::DzwiekRss) == 1);
+  RssCheckBox->setChecked(settings::read(key, settings::AktualizacjaRss) != 0);
+  RssDzwiekCheckBox->setChecked(settings::read(key, settings::DzwiekRss) == 1);
   RssCheckBoxClick();
   RssDzwiekCheckBoxClick();
-  RssDzwiekPlikEdit->setText(settings::read(klucz, settings::DzwiekRssPlik, SciezkaDzwieku(1)));
+  RssDzwiekPlikEdit->setText(settings::read(key, settings::DzwiekRssPlik, SciezkaDzwieku(1)));
 
-  PowiadomieniaLiveTrackBar->setValue(pozycjaNaZywo(settings::read(klucz, settings::CzasPowiadomienNaZywo)));
+  PowiadomieniaLiveTrackBar->setValue(livePosition(settings::read(key, settings::CzasPowiadomienNaZywo)));
   PowiadomieniaLiveTrackBarChange();
-  PowiadomieniaLiveCheckBox->setChecked(settings::read(klucz, settings::PowiadomieniaNaZywo) != 0);
-  PowiadomieniaLiveDzwiekCheckBox->setChecked(settings::read(klucz, settings::DzwiekNaZywo) == 1);
+  PowiadomieniaLiveCheckBox->setChecked(settings::read(key, settings::PowiadomieniaNaZywo) != 0);
+  PowiadomieniaLiveDzwiekCheckBox->setChecked(settings::read(key, settings::DzwiekNaZywo) == 1);
   PowiadomieniaLiveCheckBoxClick();
   PowiadomieniaLiveDzwiekCheckBoxClick();
-  PowiadomieniaLivePlikEdit->setText(settings::read(klucz, settings::DzwiekNaZywoPlik, SciezkaDzwieku(2)));
+  PowiadomieniaLivePlikEdit->setText(settings::read(key, settings::DzwiekNaZywoPlik, SciezkaDzwieku(2)));
 
-  AktualizacjeCheckBox->setChecked(settings::read(klucz, settings::SprawdzajAktualizacje) == 1);
-  StatusyCheckBox->setChecked(settings::read(klucz, settings::ZapisujStatusy) == 1);
+  AktualizacjeCheckBox->setChecked(settings::read(key, settings::SprawdzajAktualizacje) == 1);
+  StatusyCheckBox->setChecked(settings::read(key, settings::ZapisujStatusy) == 1);
   StatusyCheckBoxClick();
-  StatusyEdit->setText(settings::read(klucz, settings::StatusyPlik, domyslnyPlikStatusow()));
+  StatusyEdit->setText(settings::read(key, settings::StatusyPlik, defaultStatusFile()));
 
   // The program already shows the stored skin: the preview starts from it.
-  m_podgladNazwa = settings::read(klucz, settings::Skora);
-  m_podgladOdcien = settings::read(klucz, settings::SkoraOdcien);
-  m_podgladNasycenie = settings::read(klucz, settings::SkoraNasycenie);
-  HueTrackBar->setValue(m_podgladOdcien);
-  SaturationTrackBar->setValue(m_podgladNasycenie);
+  m_previewName = settings::read(key, settings::Skora);
+  m_previewHue = settings::read(key, settings::SkoraOdcien);
+  m_previewSaturation = settings::read(key, settings::SkoraNasycenie);
+  HueTrackBar->setValue(m_previewHue);
+  SaturationTrackBar->setValue(m_previewSaturation);
   QStringList skory;
-  ListaKatalogow(DodajUkosnik(m_otoczenie.folderSkor), skory);
+  ListaKatalogow(DodajUkosnik(m_env.skinsFolder), skory);
   {
     const QSignalBlocker blocker(SkoraListBox);
-    SkoraListBox->addItem(kDomyslnaSkora);
+    SkoraListBox->addItem(kDefaultSkin);
     SkoraListBox->addItems(skory);
-    const QList<QListWidgetItem*> found = SkoraListBox->findItems(m_podgladNazwa, Qt::MatchExactly);
+    const QList<QListWidgetItem*> found = SkoraListBox->findItems(m_previewName, Qt::MatchExactly);
     SkoraListBox->setCurrentItem(found.isEmpty() ? SkoraListBox->item(0) : found.first());
   }
-  previewSkin(m_podgladNazwa, m_podgladOdcien, m_podgladNasycenie);
+  previewSkin(m_previewName, m_previewHue, m_previewSaturation);
 
-  m_buforNaPoczatku = QString::number(settings::read(klucz, settings::BuforOdczytu));
-  BuforEdit->setText(m_buforNaPoczatku);
+  m_bufferAtOpen = QString::number(settings::read(key, settings::BuforOdczytu));
+  BuforEdit->setText(m_bufferAtOpen);
 
   TreeView->expandAll();
-  int zakladka = settings::read(klucz, settings::UstawieniaZakladka);
+  int selectedPage = settings::read(key, settings::UstawieniaZakladka);
   QTreeWidgetItemIterator it(TreeView);
-  QTreeWidgetItem* wybrany = *it;
+  QTreeWidgetItem* selected = *it;
   for (int i = 0; *it; ++it, ++i) {
-    if (i == zakladka)
-      wybrany = *it;
+    if (i == selectedPage)
+      selected = *it;
   }
-  TreeView->setCurrentItem(wybrany);
+  TreeView->setCurrentItem(selected);
 }
 
 void TUstawieniaForma::placeWindow() {
-  const QScreen* ekran = QGuiApplication::primaryScreen();
-  if (ekran == nullptr)
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
     return;
-  const QRect obszar = ekran->availableGeometry();
-  const QSize rozmiar = frameGeometry().size();
-  move(obszar.right() + 1 - kOdstepOdKrawedzi - rozmiar.width(),
-       obszar.bottom() + 1 - kOdstepOdKrawedzi - rozmiar.height());
+  const QRect area = screen->availableGeometry();
+  const QSize frameSize = frameGeometry().size();
+  move(area.right() + 1 - kEdgeGap - frameSize.width(), area.bottom() + 1 - kEdgeGap - frameSize.height());
 }
 
-QString TUstawieniaForma::domyslnyPlikStatusow() const {
-  return DodajUkosnik(KatalogSpecjalny(5)) + QFileInfo(m_otoczenie.plikProgramu).completeBaseName() +
+QString TUstawieniaForma::defaultStatusFile() const {
+  return DodajUkosnik(KatalogSpecjalny(5)) + QFileInfo(m_env.programFile).completeBaseName() +
          QStringLiteral("_statusy.txt");
 }
 
 // ---- Events ----
 
-void TUstawieniaForma::TreeViewChange(QTreeWidgetItem* wezel) {
-  if (wezel == nullptr)
+void TUstawieniaForma::TreeViewChange(QTreeWidgetItem* node) {
+  if (node == nullptr)
     return;
-  const int stan = wezel->data(0, Qt::UserRole).toInt();
-  QWidget* strona = nullptr;
-  switch (stan) {
-  case StronaOgolne:
-    strona = OgolneTabSheet;
+  const int state = node->data(0, Qt::UserRole).toInt();
+  QWidget* page = nullptr;
+  switch (state) {
+  case PageGeneral:
+    page = OgolneTabSheet;
     break;
-  case StronaUruchamianie:
-    strona = UruchamianieTabSheet;
+  case PageStartup:
+    page = UruchamianieTabSheet;
     break;
-  case StronaAktualizacje:
-    strona = AktualizacjeTabSheet;
+  case PageUpdates:
+    page = AktualizacjeTabSheet;
     break;
-  case StronaKolorystyka:
-    strona = KolorystykaTabSheet;
+  case PageColours:
+    page = KolorystykaTabSheet;
     break;
-  case StronaZaawansowane:
-    strona = ZaawansowaneTabSheet;
+  case PageAdvanced:
+    page = ZaawansowaneTabSheet;
     break;
-  case StronaNarzedzia:
-    strona = NarzedziaTabSheet;
+  case PageTools:
+    page = NarzedziaTabSheet;
     break;
-  case StronaRss:
-    strona = RssTabSheet;
+  case PageRss:
+    page = RssTabSheet;
     break;
-  case StronaPowiadomienia:
-    strona = PowiadomieniaTabSheet;
+  case PageNotifications:
+    page = PowiadomieniaTabSheet;
     break;
   default:
-    InfoLabel->setText(infoText(stan));
-    strona = InfoTabSheet;
+    InfoLabel->setText(infoText(state));
+    page = InfoTabSheet;
   }
-  PageControl->setCurrentWidget(strona);
-  TytulPanel->setText(QLatin1Char(' ') + wezel->text(0) + QLatin1Char(' '));
+  PageControl->setCurrentWidget(page);
+  TytulPanel->setText(QLatin1Char(' ') + node->text(0) + QLatin1Char(' '));
 }
 
 void TUstawieniaForma::UruchamiajCheckBoxClick() {
@@ -554,23 +552,23 @@ void TUstawieniaForma::StatusyCheckBoxClick() {
 }
 
 void TUstawieniaForma::RssTrackBarChange() {
-  CzasAktualizacjiLabel->setText(opisRss(RssTrackBar->value()));
+  CzasAktualizacjiLabel->setText(rssLabel(RssTrackBar->value()));
 }
 
 void TUstawieniaForma::PowiadomieniaLiveTrackBarChange() {
-  PowiadomieniaLiveCzasLabel->setText(opisNaZywo(PowiadomieniaLiveTrackBar->value()));
+  PowiadomieniaLiveCzasLabel->setText(liveLabel(PowiadomieniaLiveTrackBar->value()));
 }
 
-void TUstawieniaForma::DzwiekPlikClick(QLineEdit* pole) {
-  const QFileInfo obecny(pole->text());
+void TUstawieniaForma::chooseSoundFile(QLineEdit* edit) {
+  const QFileInfo current(edit->text());
   QFileDialog dialog(
       this, QStringLiteral("Wskaż plik, który zostanie odtworzony podczas wyświetlania powiadomienia"),
-      obecny.absolutePath(), QStringLiteral("Pliki muzyczne (*.mp3 *.wav)"));
+      current.absolutePath(), QStringLiteral("Pliki muzyczne (*.mp3 *.wav)"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.selectFile(obecny.fileName());
+  dialog.selectFile(current.fileName());
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-    pole->setText(dialog.selectedFiles().first());
+    edit->setText(dialog.selectedFiles().first());
 }
 
 void TUstawieniaForma::StatusyButtonClick() {
@@ -582,55 +580,55 @@ void TUstawieniaForma::StatusyButtonClick() {
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setFilter(dialog.filter() | QDir::Hidden);
   dialog.setSizeGripEnabled(true);
-  dialog.selectFile(QFileInfo(m_otoczenie.plikProgramu).completeBaseName() + QStringLiteral("_statusy.txt"));
+  dialog.selectFile(QFileInfo(m_env.programFile).completeBaseName() + QStringLiteral("_statusy.txt"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return;
-  const QString plik = dialog.selectedFiles().first();
+  const QString chosen = dialog.selectedFiles().first();
   // Only a file in an existing folder is taken.
-  if (!plik.isEmpty() && QFileInfo(plik).absoluteDir().exists())
-    StatusyEdit->setText(plik);
+  if (!chosen.isEmpty() && QFileInfo(chosen).absoluteDir().exists())
+    StatusyEdit->setText(chosen);
 }
 
 // ---- The skin preview ----
 
-QString TUstawieniaForma::wybranaSkora() const {
-  const QListWidgetItem* wiersz = SkoraListBox->currentItem();
-  if (wiersz == nullptr || SkoraListBox->row(wiersz) == 0)
+QString TUstawieniaForma::selectedSkin() const {
+  const QListWidgetItem* item = SkoraListBox->currentItem();
+  if (item == nullptr || SkoraListBox->row(item) == 0)
     return {};
-  return wiersz->text();
+  return item->text();
 }
 
 void TUstawieniaForma::SkoraListBoxClick() {
   if (SkoraListBox->selectedItems().isEmpty())
     return;
-  previewSkin(wybranaSkora(), m_podgladOdcien, m_podgladNasycenie);
+  previewSkin(selectedSkin(), m_previewHue, m_previewSaturation);
 }
 
 void TUstawieniaForma::KoloryTimerTimer() {
-  previewSkin(m_podgladNazwa, HueTrackBar->value(), SaturationTrackBar->value());
+  previewSkin(m_previewName, HueTrackBar->value(), SaturationTrackBar->value());
 }
 
 // Restyles the program only when something changed: a restyle costs a
 // repaint of every window.
-void TUstawieniaForma::previewSkin(const QString& nazwa, int odcien, int nasycenie) {
-  const bool zmiana = nazwa != m_podgladNazwa || odcien != m_podgladOdcien || nasycenie != m_podgladNasycenie;
-  m_podgladNazwa = nazwa;
-  m_podgladOdcien = odcien;
-  m_podgladNasycenie = nasycenie;
-  if (zmiana && m_otoczenie.skora)
-    m_otoczenie.skora(nazwa, odcien, nasycenie);
+void TUstawieniaForma::previewSkin(const QString& name, int hue, int saturation) {
+  const bool changed = name != m_previewName || hue != m_previewHue || saturation != m_previewSaturation;
+  m_previewName = name;
+  m_previewHue = hue;
+  m_previewSaturation = saturation;
+  if (changed && m_env.applySkin)
+    m_env.applySkin(name, hue, saturation);
   // The sliders take the skin's window colour as their background.
-  const QColor tlo = skory::SkinLibrary::load(m_otoczenie.folderSkor, nazwa, odcien, nasycenie).window;
-  const QString arkusz = QStringLiteral("QSlider { background-color: %1; }").arg(tlo.name());
-  for (QSlider* suwak : {HueTrackBar, SaturationTrackBar, RssTrackBar, PowiadomieniaLiveTrackBar})
-    suwak->setStyleSheet(arkusz);
+  const QColor background = skory::SkinLibrary::load(m_env.skinsFolder, name, hue, saturation).window;
+  const QString sheet = QStringLiteral("QSlider { background-color: %1; }").arg(background.name());
+  for (QSlider* bar : {HueTrackBar, SaturationTrackBar, RssTrackBar, PowiadomieniaLiveTrackBar})
+    bar->setStyleSheet(sheet);
 }
 
-void TUstawieniaForma::przywrocSkore() {
-  const QString& klucz = m_otoczenie.klucz;
-  if (m_otoczenie.skora)
-    m_otoczenie.skora(settings::read(klucz, settings::Skora), settings::read(klucz, settings::SkoraOdcien),
-                      settings::read(klucz, settings::SkoraNasycenie));
+void TUstawieniaForma::restoreSkin() {
+  const QString& key = m_env.key;
+  if (m_env.applySkin)
+    m_env.applySkin(settings::read(key, settings::Skora), settings::read(key, settings::SkoraOdcien),
+                    settings::read(key, settings::SkoraNasycenie));
 }
 
 // ---- Keys and closing ----
@@ -650,10 +648,10 @@ void TUstawieniaForma::keyPressEvent(QKeyEvent* event) {
 }
 
 void TUstawieniaForma::OkButtonClick() {
-  bool liczba = false;
-  BuforEdit->text().trimmed().toInt(&liczba, 10);
-  if (!liczba) {
-    BuforEdit->setText(m_buforNaPoczatku);
+  bool isNumber = false;
+  BuforEdit->text().trimmed().toInt(&isNumber, 10);
+  if (!isNumber) {
+    BuforEdit->setText(m_bufferAtOpen);
     TreeView->setCurrentItem(TreeView->topLevelItem(0)->child(4));
     BuforEdit->setFocus();
     BuforEdit->selectAll();
@@ -666,11 +664,11 @@ void TUstawieniaForma::OkButtonClick() {
     BuforBlad->open();
     return;
   }
-  m_autostartZmieniony = UruchamiajCheckBox->isChecked() != m_autostartNaPoczatku;
+  m_autostartChanged = UruchamiajCheckBox->isChecked() != m_autostartAtOpen;
   accept();
 }
 
-int TUstawieniaForma::zakladka() const {
+int TUstawieniaForma::selectedPage() const {
   int i = 0;
   for (QTreeWidgetItemIterator it(TreeView); *it; ++it, ++i) {
     if (*it == TreeView->currentItem())
@@ -679,82 +677,82 @@ int TUstawieniaForma::zakladka() const {
   return 0;
 }
 
-ZastosujUstawienia TUstawieniaForma::zapisz() {
-  const QString& klucz = m_otoczenie.klucz;
-  ZastosujUstawienia w;
+AppliedSettings TUstawieniaForma::save() {
+  const QString& key = m_env.key;
+  AppliedSettings w;
 
   w.skoraOdcien = HueTrackBar->value();
   w.skoraNasycenie = SaturationTrackBar->value();
-  w.skora = SkoraListBox->currentItem() ? SkoraListBox->currentItem()->text() : kDomyslnaSkora;
-  settings::write(klucz, settings::SkoraOdcien, w.skoraOdcien);
-  settings::write(klucz, settings::SkoraNasycenie, w.skoraNasycenie);
-  settings::write(klucz, settings::Skora, w.skora);
+  w.skora = SkoraListBox->currentItem() ? SkoraListBox->currentItem()->text() : kDefaultSkin;
+  settings::write(key, settings::SkoraOdcien, w.skoraOdcien);
+  settings::write(key, settings::SkoraNasycenie, w.skoraNasycenie);
+  settings::write(key, settings::Skora, w.skora);
 
   w.pokazujDymki = flag(ZasobnikCheckBox);
   w.zapamietujPozycje = flag(ZapamietujPozycjeCheckBox);
-  settings::write(klucz, settings::PokazujDymki, w.pokazujDymki);
-  settings::write(klucz, settings::ZapamietujPozycje, w.zapamietujPozycje);
-  settings::write(klucz, settings::SprawdzajAktualizacje, flag(AktualizacjeCheckBox));
+  settings::write(key, settings::PokazujDymki, w.pokazujDymki);
+  settings::write(key, settings::ZapamietujPozycje, w.zapamietujPozycje);
+  settings::write(key, settings::SprawdzajAktualizacje, flag(AktualizacjeCheckBox));
 
-  if (m_autostartZmieniony) {
+  if (m_autostartChanged) {
     const QStringList parametry = UruchamiajCheckBox->isChecked()
-                                      ? QStringList{QStringLiteral("/ustawStart"), m_otoczenie.plikProgramu}
+                                      ? QStringList{QStringLiteral("/ustawStart"), m_env.programFile}
                                       : QStringList{QStringLiteral("/usunStart")};
-    w.bladNarzedzia = UruchomICzekaj(m_otoczenie.narzedzie, parametry, m_otoczenie.limitNarzedziaMs);
+    w.toolError = UruchomICzekaj(m_env.tool, parametry, m_env.toolLimitMs);
   }
 
   w.odtwarzajPrzyUruchamianiu = flag(OdtwarzajCheckBox);
-  settings::write(klucz, settings::OdtwarzajPrzyUruchamianiu, w.odtwarzajPrzyUruchamianiu);
+  settings::write(key, settings::OdtwarzajPrzyUruchamianiu, w.odtwarzajPrzyUruchamianiu);
 
   w.aktualizacjaRss = RssCheckBox->isChecked();
-  settings::write(klucz, settings::AktualizacjaRss, flag(RssCheckBox));
-  w.czasAktualizacjiRss = milisekundyRss(RssTrackBar->value());
-  settings::write(klucz, settings::CzasAktualizacjiRss, w.czasAktualizacjiRss);
-  settings::write(klucz, settings::DzwiekRss, flag(RssDzwiekCheckBox));
-  settings::write(klucz, settings::DzwiekRssPlik, RssDzwiekPlikEdit->text());
+  settings::write(key, settings::AktualizacjaRss, flag(RssCheckBox));
+  w.czasAktualizacjiRss = rssMilliseconds(RssTrackBar->value());
+  settings::write(key, settings::CzasAktualizacjiRss, w.czasAktualizacjiRss);
+  settings::write(key, settings::DzwiekRss, flag(RssDzwiekCheckBox));
+  settings::write(key, settings::DzwiekRssPlik, RssDzwiekPlikEdit->text());
 
   w.przypomnieniaNaZywo = PowiadomieniaLiveCheckBox->isChecked();
-  settings::write(klucz, settings::PowiadomieniaNaZywo, flag(PowiadomieniaLiveCheckBox));
-  const int czas = milisekundyNaZywo(PowiadomieniaLiveTrackBar->value());
-  settings::write(klucz, settings::CzasPowiadomienNaZywo, czas);
-  w.czasPrzypomnienia = czas / 1000;
-  settings::write(klucz, settings::DzwiekNaZywo, flag(PowiadomieniaLiveDzwiekCheckBox));
-  settings::write(klucz, settings::DzwiekNaZywoPlik, PowiadomieniaLivePlikEdit->text());
+  settings::write(key, settings::PowiadomieniaNaZywo, flag(PowiadomieniaLiveCheckBox));
+  const int time = liveMilliseconds(PowiadomieniaLiveTrackBar->value());
+  settings::write(key, settings::CzasPowiadomienNaZywo, time);
+  w.czasPrzypomnienia = time / 1000;
+  settings::write(key, settings::DzwiekNaZywo, flag(PowiadomieniaLiveDzwiekCheckBox));
+  settings::write(key, settings::DzwiekNaZywoPlik, PowiadomieniaLivePlikEdit->text());
 
   w.zapisStatusow = StatusyCheckBox->isChecked();
-  settings::write(klucz, settings::ZapisujStatusy, flag(StatusyCheckBox));
+  settings::write(key, settings::ZapisujStatusy, flag(StatusyCheckBox));
   w.plikStatusow = StatusyEdit->text();
-  settings::write(klucz, settings::StatusyPlik, w.plikStatusow);
+  settings::write(key, settings::StatusyPlik, w.plikStatusow);
 
   // OkButtonClick let only a whole number through.
-  settings::write(klucz, settings::BuforOdczytu, BuforEdit->text().trimmed().toInt());
+  settings::write(key, settings::BuforOdczytu, BuforEdit->text().trimmed().toInt());
   return w;
 }
 
 // ---- Slider formulas ----
 
-int TUstawieniaForma::pozycjaRss(int milisekundy) {
-  return qBound(0, (milisekundy / 1000 / 60 - 5) / 5, 10);
+int TUstawieniaForma::rssPosition(int ms) {
+  return qBound(0, (ms / 1000 / 60 - 5) / 5, 10);
 }
 
-int TUstawieniaForma::pozycjaNaZywo(int milisekundy) {
-  return qBound(0, (milisekundy / 1000 / 60 - 2) / 2, 9);
+int TUstawieniaForma::livePosition(int ms) {
+  return qBound(0, (ms / 1000 / 60 - 2) / 2, 9);
 }
 
-int TUstawieniaForma::milisekundyRss(int pozycja) {
-  return (pozycja * 5 + 5) * 60 * 1000;
+int TUstawieniaForma::rssMilliseconds(int position) {
+  return (position * 5 + 5) * 60 * 1000;
 }
 
-int TUstawieniaForma::milisekundyNaZywo(int pozycja) {
-  return (pozycja * 2 + 2) * 60 * 1000;
+int TUstawieniaForma::liveMilliseconds(int position) {
+  return (position * 2 + 2) * 60 * 1000;
 }
 
-QString TUstawieniaForma::opisRss(int pozycja) {
-  return QStringLiteral("Sprawdzaj kanał RSS co %1 minut").arg(pozycja * 5 + 5);
+QString TUstawieniaForma::rssLabel(int position) {
+  return QStringLiteral("Sprawdzaj kanał RSS co %1 minut").arg(position * 5 + 5);
 }
 
-QString TUstawieniaForma::opisNaZywo(int pozycja) {
-  const int m = pozycja * 2 + 2;
+QString TUstawieniaForma::liveLabel(int position) {
+  const int m = position * 2 + 2;
   return QStringLiteral("Powiadamiaj %1 minut%2 przed rozpoczęciem audycji \"Na Żywo\"")
       .arg(m)
       .arg(m < 6 ? QStringLiteral("y") : QString());

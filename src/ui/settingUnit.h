@@ -2,8 +2,8 @@
 // TUstawieniaForma: the settings window "Eterofon — Ustawienia". A tree of
 // pages on the left, the selected page on the right. It reads the settings
 // store when it is made and stores nothing until the controller calls
-// zapisz() after "OK"; the only effect while it is open is the live preview of
-// the skin, which przywrocSkore() undoes. Main thread only.
+// save() after "OK"; the only effect while it is open is the live preview of
+// the skin, which restoreSkin() undoes. Main thread only.
 
 #include <QDialog>
 #include <QString>
@@ -24,20 +24,20 @@ class QTreeWidgetItem;
 class QWidget;
 
 // What the window needs from the program; the tests give their own.
-struct OtoczenieUstawien {
-  QString klucz;          // the settings key
+struct SettingsEnvironment {
+  QString key;            // the settings key
   QString nazwaProgramu;  // names the autostart entry
-  QString plikProgramu;   // the running executable's full path
-  QString folderSkor;     // the "skins" folder beside the executable
-  QString narzedzie;      // the autostart tool beside the executable
-  int limitNarzedziaMs = 30000;
+  QString programFile;    // the running executable's full path
+  QString skinsFolder;    // the "skins" folder beside the executable
+  QString tool;           // the autostart tool beside the executable
+  int toolLimitMs = 30000;
   // The skin manager: a skin by name (empty: the built-in one), hue and
   // saturation, applied to the whole program.
-  std::function<void(const QString&, int, int)> skora;
+  std::function<void(const QString&, int, int)> applySkin;
 };
 
 // The values that run in memory, for the controller to apply after "OK".
-struct ZastosujUstawienia {
+struct AppliedSettings {
   bool aktualizacjaRss = false;
   int czasAktualizacjiRss = 0;  // ms
   bool przypomnieniaNaZywo = false;
@@ -51,32 +51,32 @@ struct ZastosujUstawienia {
   int zapamietujPozycje = 0;
   int odtwarzajPrzyUruchamianiu = 0;
   // The autostart tool's error text when it could not be run; empty else.
-  QString bladNarzedzia;
+  QString toolError;
 };
 
 class TUstawieniaForma : public QDialog {
   Q_OBJECT
 public:
   // FormCreate: builds the pages and fills them from the store.
-  explicit TUstawieniaForma(OtoczenieUstawien otoczenie, QWidget* parent = nullptr);
+  explicit TUstawieniaForma(SettingsEnvironment env, QWidget* parent = nullptr);
   ~TUstawieniaForma() override;
 
   // After "OK": writes every value back in order, runs the autostart tool
   // when the box was changed, and returns what the program applies in
   // memory.
-  ZastosujUstawienia zapisz();
+  AppliedSettings save();
   // After any other result: the stored skin again, undoing the preview.
-  void przywrocSkore();
+  void restoreSkin();
   // The absolute index of the selected tree node (UstawieniaZakladka).
-  int zakladka() const;
+  int selectedPage() const;
 
   // Slider positions and their labels.
-  static int pozycjaRss(int milisekundy);
-  static int pozycjaNaZywo(int milisekundy);
-  static int milisekundyRss(int pozycja);
-  static int milisekundyNaZywo(int pozycja);
-  static QString opisRss(int pozycja);
-  static QString opisNaZywo(int pozycja);
+  static int rssPosition(int ms);
+  static int livePosition(int ms);
+  static int rssMilliseconds(int position);
+  static int liveMilliseconds(int position);
+  static QString rssLabel(int position);
+  static QString liveLabel(int position);
 
   // The tree, the title and the pages.
   QTreeWidget* TreeView = nullptr;
@@ -152,18 +152,18 @@ private:
   void buildTree();
   void buildPages();
   QWidget* buildInfoPage();
-  QWidget* buildOgolnePage();
-  QWidget* buildUruchamianiePage();
-  QWidget* buildAktualizacjePage();
-  QWidget* buildKolorystykaPage();
-  QWidget* buildZaawansowanePage();
-  QWidget* buildNarzedziaPage();
+  QWidget* buildGeneralPage();
+  QWidget* buildStartupPage();
+  QWidget* buildUpdatesPage();
+  QWidget* buildColoursPage();
+  QWidget* buildAdvancedPage();
+  QWidget* buildToolsPage();
   QWidget* buildRssPage();
-  QWidget* buildPowiadomieniaPage();
+  QWidget* buildNotificationsPage();
   void FormCreate();
   void placeWindow();
 
-  void TreeViewChange(QTreeWidgetItem* wezel);
+  void TreeViewChange(QTreeWidgetItem* node);
   void SkoraListBoxClick();
   void UruchamiajCheckBoxClick();
   void RssCheckBoxClick();
@@ -174,17 +174,17 @@ private:
   void RssTrackBarChange();
   void PowiadomieniaLiveTrackBarChange();
   void StatusyButtonClick();
-  void DzwiekPlikClick(QLineEdit* pole);
-  void previewSkin(const QString& nazwa, int odcien, int nasycenie);
-  QString wybranaSkora() const;
-  QString domyslnyPlikStatusow() const;
+  void chooseSoundFile(QLineEdit* edit);
+  void previewSkin(const QString& name, int hue, int saturation);
+  QString selectedSkin() const;
+  QString defaultStatusFile() const;
 
-  OtoczenieUstawien m_otoczenie;
-  bool m_autostartNaPoczatku = false;  // the entry was found at opening
-  bool m_autostartZmieniony = false;   // set by OkButtonClick
-  QString m_buforNaPoczatku;           // the buffer shown at opening
+  SettingsEnvironment m_env;
+  bool m_autostartAtOpen = false;   // the entry was found at opening
+  bool m_autostartChanged = false;  // set by OkButtonClick
+  QString m_bufferAtOpen;           // the buffer shown at opening
   // The skin the program shows now; the preview restyles only on a change.
-  QString m_podgladNazwa;
-  int m_podgladOdcien = 0;
-  int m_podgladNasycenie = 0;
+  QString m_previewName;
+  int m_previewHue = 0;
+  int m_previewSaturation = 0;
 };

@@ -22,7 +22,7 @@ public:
 
   // SekundyPodpowiedzi: how long a balloon stays, in seconds; 0 or less
   // leaves it to the desktop.
-  void setSekundyPodpowiedzi(int sekundy) { m_sekundyPodpowiedzi = sekundy; }
+  void setSekundyPodpowiedzi(int seconds) { m_sekundyPodpowiedzi = seconds; }
   int SekundyPodpowiedzi() const { return m_sekundyPodpowiedzi; }
 
   // A balloon titled with the program's name.

@@ -60,10 +60,10 @@ void TAktualizacjeForma::TakButtonClick() {
   m_wylaczenie->setGeometry(m_wylaczenie->x(), 110, m_wylaczenie->width(), 15);
   m_wylaczenie->setText(QStringLiteral("Pobieram nową wersję programu..."));
   m_progress->show();
-  auto* pobieranie = new InstallerDownload(m_texts.installer, m_offer, this);
-  connect(pobieranie, &InstallerDownload::percentChanged, m_progress, &QProgressBar::setValue);
-  connect(pobieranie, &InstallerDownload::finished, this, &TAktualizacjeForma::onFinished);
-  pobieranie->start();
+  auto* download = new InstallerDownload(m_texts.installer, m_offer, this);
+  connect(download, &InstallerDownload::percentChanged, m_progress, &QProgressBar::setValue);
+  connect(download, &InstallerDownload::finished, this, &TAktualizacjeForma::onFinished);
+  download->start();
 }
 
 void TAktualizacjeForma::onFinished(InstallerDownload::Outcome outcome) {

@@ -124,7 +124,7 @@ void AboutTest::freshInstallation() {
            QStringLiteral("Plik zawierający dokumentację został usunięty."));
   QCOMPARE(forma.HistoriaMemo->toPlainText(),
            QStringLiteral("Plik zawierający historię zmian został usunięty."));
-  QVERIFY(!forma.Efekt().running());  // the effect starts when the window is shown
+  QVERIFY(!forma.effect().running());  // the effect starts when the window is shown
 }
 
 void AboutTest::readsTextsBesideTheProgram() {
@@ -141,7 +141,7 @@ void AboutTest::pagesPauseTheEffect() {
   TInformacjeForma forma(program(), klucz());
   forma.show();
   QVERIFY(QTest::qWaitForWindowExposed(&forma));
-  RotoZoomer& efekt = forma.Efekt();
+  RotoZoomer& efekt = forma.effect();
   QVERIFY(efekt.running());
   QTRY_VERIFY(efekt.frameNumber() >= 2);
 
@@ -169,8 +169,8 @@ void AboutTest::escapeClosesWithOkAndStops() {
   bool dzialal = false;
   QTimer::singleShot(0, &forma, [&] {
     QTRY_VERIFY(forma.isActiveWindow());
-    QTRY_VERIFY(forma.Efekt().frameNumber() >= 1);
-    dzialal = forma.Efekt().running();
+    QTRY_VERIFY(forma.effect().frameNumber() >= 1);
+    dzialal = forma.effect().running();
     // Escape reaches the window even while a text page has the focus.
     forma.HistoriaButton->click();
     forma.HistoriaMemo->setFocus();
@@ -178,7 +178,7 @@ void AboutTest::escapeClosesWithOkAndStops() {
   });
   QCOMPARE(forma.exec(), int(QDialog::Accepted));
   QVERIFY(dzialal);
-  QVERIFY(!forma.Efekt().running());
+  QVERIFY(!forma.effect().running());
 }
 
 void AboutTest::everyEndingStops_data() {
@@ -194,7 +194,7 @@ void AboutTest::everyEndingStops() {
   auto forma = std::make_unique<TInformacjeForma>(program(), klucz());
   forma->show();
   QVERIFY(QTest::qWaitForWindowExposed(forma.get()));
-  QTRY_VERIFY(forma->Efekt().frameNumber() >= 1);
+  QTRY_VERIFY(forma->effect().frameNumber() >= 1);
   switch (sposob) {
   case 0:
     forma->ZamknijButton->click();
@@ -212,7 +212,7 @@ void AboutTest::everyEndingStops() {
     return;
   }
   QVERIFY(!forma->isVisible());
-  QVERIFY(!forma->Efekt().running());
+  QVERIFY(!forma->effect().running());
 }
 
 void AboutTest::linksOpenOnlyWeb_data() {

@@ -71,7 +71,7 @@ private Q_SLOTS:
     QTimer::singleShot(0, [&] {
       QTRY_VERIFY(openAbout());
       okno = openAbout();
-      QTRY_VERIFY(okno->Efekt().frameNumber() > 0);
+      QTRY_VERIFY(okno->effect().frameNumber() > 0);
       dzialal = true;
       Q_EMIT forma.tray()->aboutRequested();  // chosen again: closes it
     });

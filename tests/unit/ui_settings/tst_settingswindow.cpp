@@ -133,7 +133,7 @@ private Q_SLOTS:
     } else {
       QCOMPARE(pageName(okno, pokazana), strona);
     }
-    QCOMPARE(okno.zakladka(), zakladka >= 0 && zakladka <= 10 ? zakladka : 0);
+    QCOMPARE(okno.selectedPage(), zakladka >= 0 && zakladka <= 10 ? zakladka : 0);
   }
 
   // "OK" without changes writes every value back, with the intervals on
@@ -144,13 +144,13 @@ private Q_SLOTS:
     ZapiszLiczbe(kKlucz, QStringLiteral("CzasPowiadomienNaZywo"), 1200000);
     ZapiszLiczbe(kKlucz, QStringLiteral("OdtwarzajPrzyUruchamianiu"), 1);
     ZapiszTekst(kKlucz, QStringLiteral("DzwiekRssPlik"), QString());
-    OtoczenieUstawien o = otoczenie();
-    o.narzedzie = m_dir->filePath(QStringLiteral("brak"));
+    SettingsEnvironment o = otoczenie();
+    o.tool = m_dir->filePath(QStringLiteral("brak"));
     TUstawieniaForma okno(o);
     okno.OkButtonClick();
     QCOMPARE(okno.result(), int(QDialog::Accepted));
-    const ZastosujUstawienia w = okno.zapisz();
-    QVERIFY(w.bladNarzedzia.isEmpty());
+    const AppliedSettings w = okno.save();
+    QVERIFY(w.toolError.isEmpty());
     QCOMPARE(liczba("CzasAktualizacjiRss"), 300000);
     QCOMPARE(w.czasAktualizacjiRss, 300000);
     QCOMPARE(liczba("CzasPowiadomienNaZywo"), 1200000);
@@ -188,7 +188,7 @@ private Q_SLOTS:
     QCOMPARE(okno.RssTrackBar->value(), pozycja);
     QCOMPARE(okno.CzasAktualizacjiLabel->text(), opis);
     okno.OkButtonClick();
-    okno.zapisz();
+    okno.save();
     QCOMPARE(liczba("CzasAktualizacjiRss"), zapisze);
   }
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
     okno.PowiadomieniaLiveTrackBar->setValue(pozycja);
     QCOMPARE(okno.PowiadomieniaLiveCzasLabel->text(), opis);
     okno.OkButtonClick();
-    const ZastosujUstawienia w = okno.zapisz();
+    const AppliedSettings w = okno.save();
     QCOMPARE(liczba("CzasPowiadomienNaZywo"), zapisze);
     QCOMPARE(w.czasPrzypomnienia, zapisze / 1000);
   }
@@ -272,7 +272,7 @@ private Q_SLOTS:
     okno.BuforEdit->setText(QStringLiteral(" 12000 "));
     okno.OkButtonClick();
     QCOMPARE(okno.result(), int(QDialog::Accepted));
-    okno.zapisz();
+    okno.save();
     QCOMPARE(liczba("BuforOdczytu"), 12000);
   }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
     QCOMPARE(m_podglady.last().nazwa, QString());
 
     okno.reject();
-    okno.przywrocSkore();
+    okno.restoreSkin();
     QCOMPARE(m_podglady.last().nazwa, QStringLiteral("Zielona.qss"));
     QCOMPARE(m_podglady.last().odcien, 10);
     QCOMPARE(m_podglady.last().nasycenie, 0);
@@ -336,8 +336,8 @@ private Q_SLOTS:
     ZapiszLiczbe(kKlucz, QStringLiteral("OdtwarzajPrzyUruchamianiu"), 1);
     const QString plik = m_dir->filePath(QStringLiteral("Moje \"programy\"/eterofon"));
     const QStringList polecenie{plik, QStringLiteral("/s")};
-    OtoczenieUstawien o = otoczenie();
-    o.plikProgramu = plik;
+    SettingsEnvironment o = otoczenie();
+    o.programFile = plik;
     {
       TUstawieniaForma okno(o);
       QVERIFY(!okno.UruchamiajCheckBox->isChecked());
@@ -345,8 +345,8 @@ private Q_SLOTS:
       okno.UruchamiajCheckBox->setChecked(true);
       okno.OdtwarzajCheckBox->setChecked(true);
       okno.OkButtonClick();
-      const ZastosujUstawienia w = okno.zapisz();
-      QCOMPARE(w.bladNarzedzia, QString());
+      const AppliedSettings w = okno.save();
+      QCOMPARE(w.toolError, QString());
     }
     QVERIFY(autostart::entryRuns(kNazwa, polecenie));
     {
@@ -355,7 +355,7 @@ private Q_SLOTS:
       QVERIFY(okno.OdtwarzajCheckBox->isChecked() && okno.OdtwarzajCheckBox->isEnabled());
       okno.UruchamiajCheckBox->setChecked(false);
       okno.OkButtonClick();
-      okno.zapisz();
+      okno.save();
     }
     QVERIFY(!QFile::exists(autostart::entryPath(kNazwa)));
     QCOMPARE(liczba("OdtwarzajPrzyUruchamianiu"), 1);  // a disabled box is stored too
@@ -363,27 +363,27 @@ private Q_SLOTS:
 
   // A tool that cannot be started is reported; the other values are stored.
   void missingTool() {
-    OtoczenieUstawien o = otoczenie();
-    o.narzedzie = m_dir->filePath(QStringLiteral("brak/eterionadmin"));
+    SettingsEnvironment o = otoczenie();
+    o.tool = m_dir->filePath(QStringLiteral("brak/eterionadmin"));
     TUstawieniaForma okno(o);
     okno.UruchamiajCheckBox->setChecked(true);
     okno.ZasobnikCheckBox->setChecked(false);
     okno.OkButtonClick();
-    const ZastosujUstawienia w = okno.zapisz();
-    QVERIFY(!w.bladNarzedzia.isEmpty());
+    const AppliedSettings w = okno.save();
+    QVERIFY(!w.toolError.isEmpty());
     QCOMPARE(liczba("PokazujDymki"), 0);
     QCOMPARE(liczba("CzasAktualizacjiRss"), 300000);
   }
 
 private:
-  OtoczenieUstawien otoczenie() {
-    OtoczenieUstawien o;
-    o.klucz = kKlucz;
+  SettingsEnvironment otoczenie() {
+    SettingsEnvironment o;
+    o.key = kKlucz;
     o.nazwaProgramu = kNazwa;
-    o.plikProgramu = m_dir->filePath(QStringLiteral("eterofon"));
-    o.folderSkor = m_skory;
-    o.narzedzie = QStringLiteral(ETERIONADMIN);
-    o.skora = [this](const QString& nazwa, int odcien, int nasycenie) {
+    o.programFile = m_dir->filePath(QStringLiteral("eterofon"));
+    o.skinsFolder = m_skory;
+    o.tool = QStringLiteral(ETERIONADMIN);
+    o.applySkin = [this](const QString& nazwa, int odcien, int nasycenie) {
       m_podglady.append({nazwa, odcien, nasycenie});
     };
     return o;
