@@ -13,6 +13,16 @@
 
 #include <QUrl>
 
+namespace {
+
+// What keeps an interrupted playback from coming back.
+enum Hold : unsigned {
+  HoldSleep = 1,    // the system sleeps
+  HoldNetwork = 2,  // the network is gone
+};
+
+}  // namespace
+
 PlaybackController::PlaybackController(PlaybackTexts texts, QObject* parent)
     : PlaybackController(std::make_shared<audio::Engine>(), std::move(texts), parent) {}
 
@@ -102,6 +112,7 @@ void PlaybackController::zatrzymaj() {
     // No further try: the pause is cut short and a running try ends at once.
     m_pauza.stop();
     m_ponowienie = 0;
+    m_waiting = false;
     if (m_przerwij)
       *m_przerwij = true;
     m_engine->release();  // cuts a try's opening short; the next start initialises it again
@@ -311,7 +322,11 @@ void PlaybackController::streamLost() {
   retry();
 }
 
-void PlaybackController::retry() {
+// A try made while the system sleeps or the network is gone would fail
+// and use up the tries: the player waits for them to be over instead.
+void PlaybackController::retry(bool atOnce) {
+  if (m_holds != 0)
+    return interrupt();
   const int tries = static_cast<int>(m_czasy.reconnectPausesMs.size());
   if (m_ponowienie >= tries) {
     m_ponowienie = 0;
@@ -319,7 +334,63 @@ void PlaybackController::retry() {
   }
   ++m_ponowienie;
   PokazInformacje(QStringLiteral("ponowne łączenie... (%1/%2)").arg(m_ponowienie).arg(tries));
-  m_pauza.start(m_czasy.reconnectPausesMs.at(m_ponowienie - 1));
+  m_pauza.start(atOnce ? 0 : m_czasy.reconnectPausesMs.at(m_ponowienie - 1));
+}
+
+void PlaybackController::setSleeping(bool sleeping) {
+  setHold(HoldSleep, sleeping);
+}
+
+void PlaybackController::setNetworkAvailable(bool available) {
+  setHold(HoldNetwork, !available);
+}
+
+// A stream does not outlive the system's sleep, so it is cut at once; the
+// network's loss is met when the stream fails (a short loss may pass
+// unheard). A pending or running reconnection try is cut by either.
+void PlaybackController::setHold(unsigned hold, bool on) {
+  if (m_zakonczony)
+    return;
+  const unsigned before = m_holds;
+  m_holds = on ? (m_holds | hold) : (m_holds & ~hold);
+  if (m_holds == before)
+    return;
+  if (on && (m_ponowienie > 0 || (m_odtwarzanie && hold == HoldSleep)))
+    interrupt();
+  else if (m_holds == 0 && m_waiting)
+    resume();
+}
+
+// Ends what plays or connects, as a stop does, but keeps the attempt open
+// (WatekPolaczenia), so that only the listener's stop or a resume ends it.
+void PlaybackController::interrupt() {
+  m_straznik.stop();
+  m_pauza.stop();
+  ++m_polaczenie;  // reports of a running try and queued titles are dropped
+  if (m_przerwij)
+    *m_przerwij = true;
+  m_engine->free(m_kanalStrumienia);
+  m_engine->release();  // cuts a try's opening short; resume initialises it again
+  m_odtwarzanie = false;
+  m_ponowienie = 0;
+  m_waiting = true;
+  m_watekPolaczenia = true;
+  PokazStanOdtwarzania();
+  PokazInformacje((m_holds & HoldSleep) != 0 ? QStringLiteral("wstrzymano na czas uśpienia")
+                                             : QStringLiteral("czekam na połączenie z siecią..."));
+}
+
+// The first try goes at once and the usual pauses follow: a network that
+// has just come back may need a moment more.
+void PlaybackController::resume() {
+  m_waiting = false;
+  if (!m_engine->isInitialised() && !InicjujDzwiek()) {
+    Q_EMIT scrollingText(m_teksty.napisDomyslny);
+    Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
+    return attemptOver();
+  }
+  m_ostatniBlad = static_cast<int>(audio::Error::Ended);
+  retry(true);
 }
 
 void PlaybackController::PokazStanOdtwarzania() {
