@@ -33,7 +33,9 @@ class FeedWatcher;
 class GlobalHotKey;
 class QDialog;
 class MainView;
+class NetworkWatcher;
 class PlaybackController;
+class SleepWatcher;
 class TInformacjeForma;
 class TSpectrum;
 class Tray;
@@ -88,6 +90,7 @@ private:
   void placeWindow();
   bool engineVersionMatches();
   void registerHotKey();
+  void showHotKeyRefused();
   void handleSwitch(const QString& cmdSwitch);
   void StartTimerTimer();
   void saveOnExit();
@@ -148,6 +151,8 @@ private:
   // connections in wireSubsystems().
   Tray* m_tray = nullptr;
   GlobalHotKey* m_hotKey = nullptr;
+  SleepWatcher* m_sleep = nullptr;      // the system's sleep, for the player
+  NetworkWatcher* m_network = nullptr;  // the network's loss and return, for the player
   PlaybackController* m_player = nullptr;
   MainView* m_view = nullptr;                // the window's controls
   OdswiezanieRamowki* m_schedule = nullptr;  // the schedule model and its refresh
