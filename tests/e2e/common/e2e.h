@@ -13,7 +13,9 @@
 #include "Desktop.h"
 #include "EterofonProcess.h"
 #include "NotifyLog.h"
+#include "PrivateBus.h"
 #include "Sandbox.h"
+#include "Sound.h"
 
 #include <QTest>
 
