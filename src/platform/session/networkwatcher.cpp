@@ -13,10 +13,9 @@ const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
 const QString kPath = QStringLiteral("/org/freedesktop/NetworkManager");
 const QString kInterface = QStringLiteral("org.freedesktop.NetworkManager");
 
-// NetworkManager's NMState and NMConnectivityState values used here.
+// NetworkManager's NMState values used here.
 constexpr uint kStateUnknown = 0;
 constexpr uint kStateConnectedLocal = 50;
-constexpr uint kConnectivityNone = 1;
 
 }  // namespace
 
@@ -35,9 +34,8 @@ NetworkWatcher::NetworkWatcher(QObject* parent)
   readProperties();
 }
 
-bool NetworkWatcher::availableFor(uint state, uint connectivity) {
-  if (connectivity == kConnectivityNone)
-    return false;
+// Asleep, disconnected, disconnecting and connecting all mean none yet.
+bool NetworkWatcher::availableFor(uint state) {
   return state == kStateUnknown || state >= kStateConnectedLocal;
 }
 
@@ -68,20 +66,17 @@ void NetworkWatcher::onPropertiesChanged(const QString& interface, const QVarian
     return;
   if (const auto state = changed.find(QStringLiteral("State")); state != changed.end())
     m_state = state->toUInt();
-  if (const auto conn = changed.find(QStringLiteral("Connectivity")); conn != changed.end())
-    m_connectivity = conn->toUInt();
   update();
 }
 
 // Without NetworkManager nothing tells of a loss any more.
 void NetworkWatcher::onServiceGone() {
   m_state = kStateUnknown;
-  m_connectivity = 0;
   update();
 }
 
 void NetworkWatcher::update() {
-  const bool available = availableFor(m_state, m_connectivity);
+  const bool available = availableFor(m_state);
   if (available == m_available)
     return;
   m_available = available;

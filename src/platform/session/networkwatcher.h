@@ -1,9 +1,10 @@
 #pragma once
 // Whether the machine has a network, as NetworkManager tells on the system
-// bus: its State (through StateChanged and PropertiesChanged) and its
-// Connectivity property. A network counts as there while NetworkManager is
-// connected at least to the local network (as the start's connection check
-// counts it), and also whenever NetworkManager cannot be asked: without it
+// bus: its State property, followed through StateChanged and
+// PropertiesChanged. A network counts as there while NetworkManager is
+// connected at least to the local network, as the start's connection check
+// counts it (so its Connectivity, "none" without a default route, is not
+// asked), and also whenever NetworkManager cannot be asked: without it
 // nothing is ever reported.
 
 #include <QObject>
@@ -18,8 +19,8 @@ public:
 
   bool isAvailable() const { return m_available; }
 
-  // The rule itself, for NetworkManager's State and Connectivity numbers.
-  static bool availableFor(uint state, uint connectivity);
+  // The rule itself, for NetworkManager's State number.
+  static bool availableFor(uint state);
 
 Q_SIGNALS:
   // Only on a change; main thread.
@@ -36,7 +37,6 @@ private:
   void onPropertiesRead(QDBusPendingCallWatcher* call);
   void update();
 
-  uint m_state = 0;         // NM_STATE_UNKNOWN until read
-  uint m_connectivity = 0;  // NM_CONNECTIVITY_UNKNOWN until read
+  uint m_state = 0;  // NM_STATE_UNKNOWN until read
   bool m_available = true;
 };
