@@ -17,6 +17,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString kShortcutId = QStringLiteral("toggle-playback");
+constexpr int kCloseTimeoutMs = 500;
 
 // One entry of the a(sa{sv}) list BindShortcuts takes.
 struct ShortcutEntry {
@@ -187,8 +188,11 @@ void PortalShortcut::release() {
   if (!m_session.isEmpty()) {
     bus().disconnect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
                      SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    bus().asyncCall(QDBusMessage::createMethodCall(
-        kService, m_session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
+    // Waited for (briefly): at exit nothing would send a queued call any more.
+    bus().call(
+        QDBusMessage::createMethodCall(kService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
+                                       QStringLiteral("Close")),
+        QDBus::Block, kCloseTimeoutMs);
     m_session.clear();
   }
   m_bound = false;

@@ -70,13 +70,16 @@ QString PrivateBus::startNotifications() {
   if (!startHelper(QStringLiteral("dunst"), {}, QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                    QProcess::nullDevice()))
     return {};
+  // Asked without waking the bus's own activation of a second daemon.
   const bool answers = QTest::qWaitFor(
       [&] {
-        return QProcess::execute(QStringLiteral("dbus-send"),
-                                 {QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"),
-                                  QStringLiteral("--dest=org.freedesktop.Notifications"),
-                                  QStringLiteral("/org/freedesktop/Notifications"),
-                                  QStringLiteral("org.freedesktop.Notifications.GetServerInformation")}) == 0;
+        QProcess ask;
+        ask.start(QStringLiteral("dbus-send"),
+                  {QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"),
+                   QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                   QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                   QStringLiteral("string:org.freedesktop.Notifications")});
+        return ask.waitForFinished(2000) && ask.readAllStandardOutput().contains("boolean true");
       },
       10000);
   return answers ? file : QString();

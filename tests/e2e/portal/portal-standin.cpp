@@ -130,14 +130,17 @@ private:
   }
 
   // The reply first, then the Response, as the portal does.
+  // `said` is printed once the Response is out.
   static void respond(const QDBusConnection& connection, const QDBusMessage& message, const QString& request,
-                      uint response, const QVariantMap& results) {
+                      uint response, const QVariantMap& results, const QStringList& said = {}) {
     connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-    QTimer::singleShot(10, [connection, request, response, results] {
+    QTimer::singleShot(10, [connection, request, response, results, said] {
       QDBusMessage signal = QDBusMessage::createSignal(
           request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
       signal << response << results;
-      QDBusConnection(connection).send(signal);
+      connection.send(signal);
+      for (const QString& line : said)
+        say(line);
     });
   }
 
@@ -174,15 +177,17 @@ private:
       return true;
     }
     QList<Shortcut> bound;
+    QStringList said;
     for (const Shortcut& s : shortcuts) {
       const QString trigger = s.properties.value(QStringLiteral("preferred_trigger")).toString();
       m_bound.append(s.id);
       bound.append({s.id,
                     {{QStringLiteral("description"), s.properties.value(QStringLiteral("description"))},
                      {QStringLiteral("trigger_description"), trigger}}});
-      say(QStringLiteral("bound %1 %2").arg(s.id, trigger));
+      said.append(QStringLiteral("bound %1 %2").arg(s.id, trigger));
     }
-    respond(connection, message, request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
+    respond(connection, message, request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}},
+            said);
     return true;
   }
 

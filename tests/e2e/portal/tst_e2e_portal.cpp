@@ -10,6 +10,7 @@
 #include "icyserver.h"
 #include "tinyhttpserver.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -20,12 +21,20 @@ QString binPath(const QString& name) {
   return qEnvironmentVariable("ETEROFON_BIN_DIR") + QLatin1Char('/') + name;
 }
 
-QStringList bodies(const e2e::NotifyLog& log) {
+QStringList bodies(const QList<e2e::Notification>& all) {
   QStringList out;
-  const auto all = log.notifications();
   for (const e2e::Notification& n : all)
     out.append(n.body);
   return out;
+}
+
+QStringList bodies(const e2e::NotifyLog& log) {
+  return bodies(log.notifications());
+}
+
+QString readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 }  // namespace
@@ -67,7 +76,8 @@ private Q_SLOTS:
 
   void cleanup() {
     if (m_app && QTest::currentTestFailed())
-      qInfo("program's errors: %s", qPrintable(m_app->errorOutput()));
+      qInfo("program's errors: %s; balloons: %s", qPrintable(m_app->errorOutput()),
+            qPrintable(bodies(e2e::NotifyLog::parse(readAll(m_notifyLog))).join(" | ")));
     if (m_app)
       m_app->terminate();
     m_app.reset();
