@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Eterofon"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(ETEROFON_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
 
   // Ending the session and the termination signals take the "&Zakończ" path,
