@@ -13,6 +13,16 @@
 
 #include <QUrl>
 
+namespace {
+
+// What keeps an interrupted playback from coming back.
+enum Hold : unsigned {
+  HoldSleep = 1,    // the system sleeps
+  HoldNetwork = 2,  // the network is gone
+};
+
+}  // namespace
+
 PlaybackController::PlaybackController(PlaybackTexts texts, QObject* parent)
     : PlaybackController(std::make_shared<audio::Engine>(), std::move(texts), parent) {}
 
@@ -102,6 +112,7 @@ void PlaybackController::stopPlayback() {
     // No further try: the pause is cut short and a running try ends at once.
     m_retryPause.stop();
     m_reconnectTry = 0;
+    m_waiting = false;
     if (m_stopFlag)
       *m_stopFlag = true;
     m_engine->release();  // cuts a try's opening short; the next start initialises it again
@@ -315,7 +326,11 @@ void PlaybackController::streamLost() {
   retry();
 }
 
-void PlaybackController::retry() {
+// A try made while the system sleeps or the network is gone would fail
+// and use up the tries: the player waits for them to be over instead.
+void PlaybackController::retry(bool atOnce) {
+  if (m_holds != 0)
+    return interrupt();
   const int tries = static_cast<int>(m_timing.reconnectPausesMs.size());
   if (m_reconnectTry >= tries) {
     m_reconnectTry = 0;
@@ -323,7 +338,63 @@ void PlaybackController::retry() {
   }
   ++m_reconnectTry;
   PokazInformacje(QStringLiteral("ponowne łączenie... (%1/%2)").arg(m_reconnectTry).arg(tries));
-  m_retryPause.start(m_timing.reconnectPausesMs.at(m_reconnectTry - 1));
+  m_retryPause.start(atOnce ? 0 : m_timing.reconnectPausesMs.at(m_reconnectTry - 1));
+}
+
+void PlaybackController::setSleeping(bool sleeping) {
+  setHold(HoldSleep, sleeping);
+}
+
+void PlaybackController::setNetworkAvailable(bool available) {
+  setHold(HoldNetwork, !available);
+}
+
+// A stream does not outlive the system's sleep, so it is cut at once; the
+// network's loss is met when the stream fails (a short loss may pass
+// unheard). A pending or running reconnection try is cut by either.
+void PlaybackController::setHold(unsigned hold, bool on) {
+  if (m_shutDown)
+    return;
+  const unsigned before = m_holds;
+  m_holds = on ? (m_holds | hold) : (m_holds & ~hold);
+  if (m_holds == before)
+    return;
+  if (on && (m_reconnectTry > 0 || (m_odtwarzanie && hold == HoldSleep)))
+    interrupt();
+  else if (m_holds == 0 && m_waiting)
+    resume();
+}
+
+// Ends what plays or connects, as a stop does, but keeps the attempt open
+// (WatekPolaczenia), so that only the listener's stop or a resume ends it.
+void PlaybackController::interrupt() {
+  m_watchdog.stop();
+  m_retryPause.stop();
+  ++m_attempt;  // reports of a running try and queued titles are dropped
+  if (m_stopFlag)
+    *m_stopFlag = true;
+  m_engine->free(m_kanalStrumienia);
+  m_engine->release();  // cuts a try's opening short; resume initialises it again
+  m_odtwarzanie = false;
+  m_reconnectTry = 0;
+  m_waiting = true;
+  m_watekPolaczenia = true;
+  PokazStanOdtwarzania();
+  PokazInformacje((m_holds & HoldSleep) != 0 ? QStringLiteral("wstrzymano na czas uśpienia")
+                                             : QStringLiteral("czekam na połączenie z siecią..."));
+}
+
+// The first try goes at once and the usual pauses follow: a network that
+// has just come back may need a moment more.
+void PlaybackController::resume() {
+  m_waiting = false;
+  if (!m_engine->isInitialised() && !InicjujDzwiek()) {
+    Q_EMIT scrollingText(m_texts.napisDomyslny);
+    Q_EMIT trayHint(m_texts.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
+    return attemptOver();
+  }
+  m_lastError = static_cast<int>(audio::Error::Ended);
+  retry(true);
 }
 
 void PlaybackController::PokazStanOdtwarzania() {

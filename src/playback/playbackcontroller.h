@@ -95,6 +95,14 @@ public:
   // A notification sound: the file plays once, beside whatever plays; the
   // engine is made ready when it is not yet. False when it could not be played.
   bool playSound(const QString& fileName);
+  // The system is about to sleep (true) or has woken (false); the network
+  // went away (false) or came back (true). A playing stream is cut before
+  // sleep; one that fails while the network is gone waits for it instead of
+  // using up its tries. Once neither holds, playback comes back through the
+  // reconnection path. A stop by the listener meanwhile ends that for good;
+  // a stopped player never starts from here.
+  void setSleeping(bool sleeping);
+  void setNetworkAvailable(bool available);
   // At exit: ends a running attempt without touching any window or waiting
   // on the network, and releases the engine. Idempotent.
   void shutdown();
@@ -102,7 +110,11 @@ public:
   // State read by the window and the other parts of the program.
   bool Odtwarzanie() const { return m_odtwarzanie; }
   bool WatekPolaczenia() const { return m_watekPolaczenia; }
-  bool reconnecting() const { return m_reconnectTry > 0; }
+  // A reconnection try is under way, or playback waits to come back.
+  bool reconnecting() const { return m_reconnectTry > 0 || m_waiting; }
+  // Playback was cut by the system's sleep or the network's loss and comes
+  // back by itself once both are over.
+  bool waitingToResume() const { return m_waiting; }
   audio::StreamHandle KanalStrumienia() const { return m_kanalStrumienia; }
   QString AdresStrumienia() const { return m_adresStrumienia; }
   QString BiezacyStatus() const { return m_biezacyStatus; }
@@ -149,7 +161,10 @@ private:
   void attemptOver();
   void checkStream();
   void streamLost();
-  void retry();
+  void retry(bool atOnce = false);
+  void setHold(unsigned hold, bool on);
+  void interrupt();
+  void resume();
   bool balloonsEnabled() const;
   audio::NetConfig netConfig() const;
 
@@ -175,5 +190,7 @@ private:
   int m_lastError = 0;             // error code of the last failed reconnection try
   int m_stalledMs = 0;             // how long the playing stream has been stalled
   QElapsedTimer m_sinceTitleRead;  // since the last title read; invalid before the first
+  unsigned m_holds = 0;            // what keeps playback from coming back (Hold bits); main only
+  bool m_waiting = false;          // playback was cut by a hold and comes back when none is left; main only
   bool m_shutDown = false;
 };

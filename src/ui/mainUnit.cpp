@@ -7,6 +7,8 @@
 #include "core/parametry.h"
 #include "core/settings.h"
 #include "platform/hotkey/GlobalHotKey.h"
+#include "platform/session/networkwatcher.h"
+#include "platform/session/sleepwatcher.h"
 #include "platform/taskbar/TaskbarEntry.h"
 #include "playback/playbackcontroller.h"
 #include "playback/spectrum.h"
@@ -65,6 +67,8 @@ TRegulatorForma::TRegulatorForma(QWidget* parent)
   m_startTimer.setSingleShot(true);
   m_tray = new Tray(this);
   m_hotKey = new GlobalHotKey(this);
+  m_sleep = new SleepWatcher(this);
+  m_network = new NetworkWatcher(this);
   createControls();
   wireSubsystems();
   createSchedule();
@@ -82,6 +86,16 @@ void TRegulatorForma::wireSubsystems() {
   // The hot key is the second way, beside the window and the tray, to
   // start and stop playback.
   connect(m_hotKey, &GlobalHotKey::activated, this, &TRegulatorForma::PrzelaczOdtwarzanie);
+  connect(m_hotKey, &GlobalHotKey::refused, this, &TRegulatorForma::showHotKeyRefused);
+  // Playback cut by the system's sleep or the network's loss comes back by itself.
+  connect(m_sleep, &SleepWatcher::sleepingChanged, this, [this](bool sleeping) {
+    if (m_player)
+      m_player->setSleeping(sleeping);
+  });
+  connect(m_network, &NetworkWatcher::availabilityChanged, this, [this](bool available) {
+    if (m_player)
+      m_player->setNetworkAvailable(available);
+  });
 
   connect(m_tray, &Tray::toggleRequested, this, &TRegulatorForma::PrzelaczOdtwarzanie);
   connect(m_tray, &Tray::showHideRequested, this, &TRegulatorForma::RegulacjaMenuItemClick);
@@ -167,10 +181,16 @@ bool TRegulatorForma::engineVersionMatches() {
   return false;
 }
 
+// Through the desktop portal the answer comes later, as refused() or nothing.
 void TRegulatorForma::registerHotKey() {
-  if (m_hotKey->registerKey() != GlobalHotKey::Result::Registered)
-    m_tray->showBalloon(QStringLiteral("Nie można zarezerwować gorącego klawisza (Ctrl+Alt+F12)"),
-                        zasobnik::BalloonIcon::Error);
+  const GlobalHotKey::Result result = m_hotKey->registerKey();
+  if (result != GlobalHotKey::Result::Registered && result != GlobalHotKey::Result::Pending)
+    showHotKeyRefused();
+}
+
+void TRegulatorForma::showHotKeyRefused() {
+  m_tray->showBalloon(QStringLiteral("Nie można zarezerwować gorącego klawisza (Ctrl+Alt+F12)"),
+                      zasobnik::BalloonIcon::Error);
 }
 
 void TRegulatorForma::handleSwitch(const QString& cmdSwitch) {

@@ -34,7 +34,9 @@ class GlobalHotKey;
 class QDialog;
 class MainView;
 class MediaControls;
+class NetworkWatcher;
 class PlaybackController;
+class SleepWatcher;
 class TInformacjeForma;
 class TSpectrum;
 class Tray;
@@ -89,6 +91,7 @@ private:
   void placeWindow();
   bool engineVersionMatches();
   void registerHotKey();
+  void showHotKeyRefused();
   void handleSwitch(const QString& cmdSwitch);
   void StartTimerTimer();
   void saveOnExit();
@@ -149,7 +152,9 @@ private:
   // connections in wireSubsystems().
   Tray* m_tray = nullptr;
   GlobalHotKey* m_hotKey = nullptr;
-  MediaControls* m_media = nullptr;  // media keys and the desktop's player controls
+  MediaControls* m_media = nullptr;     // media keys and the desktop's player controls
+  SleepWatcher* m_sleep = nullptr;      // the system's sleep, for the player
+  NetworkWatcher* m_network = nullptr;  // the network's loss and return, for the player
   PlaybackController* m_player = nullptr;
   MainView* m_view = nullptr;                // the window's controls
   OdswiezanieRamowki* m_schedule = nullptr;  // the schedule model and its refresh

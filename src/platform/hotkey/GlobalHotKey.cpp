@@ -1,5 +1,7 @@
 #include "platform/hotkey/GlobalHotKey.h"
 
+#include "platform/hotkey/portalshortcut.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -76,9 +78,16 @@ bool switchesTerminal(xcb_key_symbols_t* syms, xcb_keycode_t keycode) {
 }  // namespace
 
 GlobalHotKey::GlobalHotKey(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent),
+      m_portal(new PortalShortcut(this)) {
   if (qGuiApp)
     qGuiApp->installNativeEventFilter(this);
+  connect(m_portal, &PortalShortcut::activated, this, &GlobalHotKey::activated);
+  connect(m_portal, &PortalShortcut::refused, this, &GlobalHotKey::refused);
+}
+
+bool GlobalHotKey::isRegistered() const {
+  return !m_grabs.empty() || m_portal->isBound();
 }
 
 GlobalHotKey::~GlobalHotKey() {
@@ -90,8 +99,10 @@ GlobalHotKey::~GlobalHotKey() {
 GlobalHotKey::Result GlobalHotKey::registerKey() {
   unregisterKey();
   xcb_connection_t* c = x11Connection();
-  if (!c)
-    return Result::Unsupported;
+  if (!c) {
+    m_portal->bind();
+    return Result::Pending;
+  }
   KeySymbols syms(xcb_key_symbols_alloc(c));
   const std::vector<xcb_keycode_t> keys = keycodesOf(syms.get(), XK_F12);
   if (keys.empty())
@@ -135,6 +146,7 @@ GlobalHotKey::Result GlobalHotKey::registerKey() {
 }
 
 void GlobalHotKey::unregisterKey() {
+  m_portal->release();
   if (m_grabs.empty())
     return;
   if (xcb_connection_t* c = x11Connection()) {

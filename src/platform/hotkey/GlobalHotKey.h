@@ -2,13 +2,16 @@
 // The program's global hot key Ctrl+Alt+F12. On X11 it is a passive key grab
 // on the root window (with the NumLock and CapsLock variants, so the key works
 // whatever the lock state), and the key press reaches us through a native
-// event filter on the main thread. Elsewhere (Wayland) it is refused.
+// event filter on the main thread. Without an X server (Wayland) it is asked
+// of the desktop portal instead (PortalShortcut), which answers later.
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 
 #include <cstdint>
 #include <vector>
+
+class PortalShortcut;
 
 class GlobalHotKey : public QObject, public QAbstractNativeEventFilter {
   Q_OBJECT
@@ -17,24 +20,28 @@ public:
     Registered,
     Taken,            // another client holds the combination
     ServerSwallowed,  // the X server uses it to switch virtual terminals
-    Unsupported,      // no X display
+    Pending,          // no X display: the desktop portal is asked; refused() tells a no
   };
 
   // Needs a QGuiApplication. Registers nothing yet.
   explicit GlobalHotKey(QObject* parent = nullptr);
   ~GlobalHotKey() override;
 
-  // Grabs Ctrl+Alt+F12. Anything but Registered leaves nothing grabbed.
+  // Grabs Ctrl+Alt+F12. Anything but Registered or Pending leaves nothing
+  // grabbed.
   Result registerKey();
-  // Releases the grab; safe to call when nothing is grabbed.
+  // Releases the grab or the portal's shortcut; safe to call when nothing
+  // is held.
   void unregisterKey();
-  bool isRegistered() const { return !m_grabs.empty(); }
+  bool isRegistered() const;
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 Q_SIGNALS:
   // Ctrl+Alt+F12 was pressed (once per press; auto-repeat is ignored).
   void activated();
+  // The desktop portal would not bind the key (after Pending).
+  void refused();
 
 private:
   struct Grab {
@@ -43,6 +50,7 @@ private:
   };
 
   std::vector<Grab> m_grabs;
-  std::uint16_t m_required = 0;  // Ctrl plus the Alt modifier
+  PortalShortcut* m_portal = nullptr;  // a child; asked only without an X display
+  std::uint16_t m_required = 0;        // Ctrl plus the Alt modifier
   std::uint32_t m_lastReleaseTime = 0;
 };

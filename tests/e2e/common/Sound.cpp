@@ -37,4 +37,9 @@ bool heard() {
   return false;
 }
 
+bool silent() {
+  const double level = soundLevel();
+  return level >= 0 && level < 50;
+}
+
 }  // namespace e2e

@@ -11,4 +11,7 @@ double soundLevel(int ms = 700);
 // Sound is heard when one of a few short recordings is clearly above silence.
 bool heard();
 
+// Silence: a recording stays near zero.
+bool silent();
+
 }  // namespace e2e

@@ -14,6 +14,7 @@
 #include "Desktop.h"
 #include "EterofonProcess.h"
 #include "NotifyLog.h"
+#include "PrivateBus.h"
 #include "Sandbox.h"
 #include "Sound.h"
 

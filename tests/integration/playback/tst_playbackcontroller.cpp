@@ -638,6 +638,109 @@ private Q_SLOTS:
     QVERIFY(startAndWaitPlaying());
     QVERIFY(qAbs(*m_engine->volume(m_c->KanalStrumienia()) - 0.37f) < 0.001f);
   }
+
+  // The system sleeps while the station plays: the stream is cut before the
+  // sleep and, on waking, the same address is tried again at once through
+  // the reconnection path. A stop meanwhile ends that for good.
+  void sleepAndWake_data() {
+    QTest::addColumn<bool>("stoppedMeanwhile");
+    QTest::newRow("wakes playing") << false;
+    QTest::newRow("stopped while asleep") << true;
+  }
+  void sleepAndWake() {
+    QFETCH(bool, stoppedMeanwhile);
+    makeStandard();
+    QVERIFY(startAndWaitPlaying());
+    const audio::StreamHandle before = m_c->KanalStrumienia();
+    m_shown->mark = m_shown->all.size();
+    m_c->setSleeping(true);
+    QVERIFY(!m_c->Odtwarzanie());
+    QVERIFY(m_c->waitingToResume());
+    QVERIFY(!m_engine->isPlaying(before));
+    QCOMPARE(m_shown->since(), (QStringList{"state:0", "hint:Eterofon [wstrzymano na czas uśpienia]",
+                                            "scroll:[wstrzymano na czas uśpienia]"}));
+    if (stoppedMeanwhile) {
+      m_c->PrzelaczOdtwarzanie();
+      QVERIFY(m_shown->seenSinceMark("hint:Eterofon (zatrzymany)"));
+      QVERIFY(!m_c->WatekPolaczenia());
+    }
+    m_c->setSleeping(false);
+    if (stoppedMeanwhile) {
+      QTest::qWait(1000);
+      QCOMPARE(m_icy->connections(), 1);
+      QVERIFY(!m_c->Odtwarzanie());
+      QVERIFY(!m_c->reconnecting());
+      return;
+    }
+    QVERIFY(m_shown->seenSinceMark("hint:Eterofon [ponowne łączenie... (1/3)]"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->Odtwarzanie(), 10000);
+    QCOMPARE(m_icy->connections(), 2);
+    QVERIFY(m_engine->isPlaying(m_c->KanalStrumienia()));
+    QVERIFY(m_shown->findPrefix("balloon:error:", m_shown->mark) < 0);
+    QCOMPARE(m_shown->all.count("state:1"), 2);
+  }
+
+  // The network goes away and the stream with it: the player waits for the
+  // network instead of using up its tries, however long that takes, and
+  // connects again as soon as it is back. (Without news of the network the
+  // tries run out as before: reconnectGivesUp.)
+  void networkLossWaitsForReturn() {
+    makeStandard();
+    QVERIFY(startAndWaitPlaying());
+    m_c->setNetworkAvailable(false);
+    QVERIFY(m_c->Odtwarzanie());  // a stream that still plays is left alone
+    m_shown->mark = m_shown->all.size();
+    m_icy->setDown(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_shown->seenSinceMark("hint:Eterofon [czekam na połączenie z siecią...]"),
+                             10000);
+    QVERIFY(!m_shown->seenSinceMark("hint:Eterofon [ponowne łączenie... (1/3)]"));
+    QTest::qWait(2000);  // longer than every pause together
+    QVERIFY(m_c->waitingToResume());
+    QVERIFY(m_shown->findPrefix("balloon:error:", m_shown->mark) < 0);
+    m_icy->setDown(false);
+    m_c->setNetworkAvailable(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->Odtwarzanie(), 10000);
+    QVERIFY(m_shown->findPrefix("balloon:error:", m_shown->mark) < 0);
+  }
+
+  // The network goes while a reconnection try waits for its pause: the try
+  // waits for the network instead.
+  void networkLossDuringReconnection() {
+    makeStandard();
+    PlaybackTiming timing;
+    timing.noDataMs = 1500;
+    timing.watchdogMs = 100;
+    timing.stallMs = 1000;
+    timing.reconnectPausesMs = {1000, 1000, 1000};
+    m_c->setTiming(timing);
+    QVERIFY(startAndWaitPlaying());
+    m_shown->mark = m_shown->all.size();
+    m_icy->setDown(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->reconnecting(), 10000);
+    m_c->setNetworkAvailable(false);
+    QVERIFY(m_c->waitingToResume());
+    QVERIFY(m_shown->seenSinceMark("hint:Eterofon [czekam na połączenie z siecią...]"));
+    m_icy->setDown(false);
+    m_c->setNetworkAvailable(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->Odtwarzanie(), 10000);
+    QCOMPARE(m_icy->connections(), 2);
+  }
+
+  // Stopped by the listener, the player never starts by itself.
+  void stoppedPlayerStaysStopped() {
+    makeStandard();
+    QVERIFY(startAndWaitPlaying());
+    m_c->PrzelaczOdtwarzanie();
+    m_shown->mark = m_shown->all.size();
+    m_c->setSleeping(true);
+    m_c->setNetworkAvailable(false);
+    m_c->setSleeping(false);
+    m_c->setNetworkAvailable(true);
+    QTest::qWait(500);
+    QCOMPARE(m_shown->since(), QStringList());
+    QCOMPARE(m_icy->connections(), 1);
+    QVERIFY(!m_c->WatekPolaczenia());
+  }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackController)

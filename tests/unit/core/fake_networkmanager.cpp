@@ -1,7 +1,7 @@
 // Stands in for NetworkManager on a private bus given as the system bus: it
 // owns org.freedesktop.NetworkManager and exports the State property. Each
-// line read from standard input is a new state, announced with
-// PropertiesChanged as NetworkManager does.
+// line read from standard input is a new state, announced with StateChanged
+// and PropertiesChanged as NetworkManager does.
 //   eterofon_fake_networkmanager <initial state>
 
 #include <unistd.h>
@@ -35,6 +35,11 @@ public:
            << QVariantMap{{QStringLiteral("State"), state}, {QStringLiteral("Connectivity"), connectivity()}}
            << QStringList();
     QDBusConnection::systemBus().send(signal);
+    QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/NetworkManager"),
+                                                      QStringLiteral("org.freedesktop.NetworkManager"),
+                                                      QStringLiteral("StateChanged"));
+    changed << state;
+    QDBusConnection::systemBus().send(changed);
   }
 
 private:
