@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -231,9 +233,25 @@ std::optional<ScheduleParse> WczytajRamowke(const QByteArray& dokument, const QS
   return out;
 }
 
+// Sorts small keys and moves every slot once, into its place: a slot is
+// several strings wide, and a merge sort would move each one log n times.
 void SortujDzien(QList<TAudycja>& audycje) {
-  std::stable_sort(audycje.begin(), audycje.end(),
-                   [](const TAudycja& a, const TAudycja& b) { return a.Start < b.Start; });
+  struct Key {
+    QStringView start;
+    qsizetype index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(static_cast<std::size_t>(audycje.size()));
+  for (qsizetype i = 0; i < audycje.size(); ++i) {
+    keys.push_back({std::as_const(audycje)[i].Start, i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.start < b.start; });
+  QList<TAudycja> sorted;
+  sorted.reserve(audycje.size());
+  for (const Key& key : keys) {
+    sorted.append(std::move(audycje[key.index]));
+  }
+  audycje = std::move(sorted);
 }
 
 QString ZbudujHarmonogram(const TRamowka& ramowka) {
