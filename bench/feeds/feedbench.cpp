@@ -1,6 +1,8 @@
 // The feed scan beside a backtracking engine: the time of firstFeedItem on
 // feeds of 0.5 MB and 5 MB (no match, and the match at the very end), and
 // the same pattern in QRegularExpression on the 5 MB feed without a match.
+// The feeds without a match are timed twice: as they lie in the caches after
+// the round before, and read from memory.
 //
 //   eterofon-feedbench [ROUNDS]   (default 5; the best round is printed)
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,9 +41,22 @@ std::string feed(std::size_t bytes, bool matchAtEnd) {
   return text + "</channel></rss>\n";
 }
 
+// Streams over more memory than the processor's own caches hold, so the
+// next scan reads its feed from memory, as a feed that has just been
+// downloaded and copied usually is.
+void evictCaches() {
+  static std::vector<char> sweep(64 << 20);
+  for (std::size_t i = 0; i < sweep.size(); i += 64)
+    sweep[i] = char(sweep[i] + 1);
+}
+
+bool g_cold = false;  // evict before every timed round
+
 double bestMs(int rounds, const std::function<void()>& run) {
   double best = 1e300;
   for (int i = 0; i < rounds; ++i) {
+    if (g_cold)
+      evictCaches();
     QElapsedTimer timer;
     timer.start();
     run();
@@ -66,15 +82,19 @@ int main(int argc, char** argv) {
 
   const double s = scanMs(small, rounds, false), l = scanMs(large, rounds, false);
   const double se = scanMs(smallEnd, rounds, true), le = scanMs(largeEnd, rounds, true);
-  std::printf("firstFeedItem, no match:     0.5 MB %8.2f ms   5 MB %8.2f ms   ratio %.1f\n", s, l, l / s);
-  std::printf("firstFeedItem, match at end: 0.5 MB %8.2f ms   5 MB %8.2f ms   ratio %.1f\n", se, le, le / se);
+  std::printf("firstFeedItem, no match:     0.5 MB %9.3f ms   5 MB %9.3f ms   ratio %.1f\n", s, l, l / s);
+  g_cold = true;
+  const double sc = scanMs(small, rounds, false), lc = scanMs(large, rounds, false);
+  g_cold = false;
+  std::printf("  the same, caches evicted:  0.5 MB %9.3f ms   5 MB %9.3f ms   ratio %.1f\n", sc, lc, lc / sc);
+  std::printf("firstFeedItem, match at end: 0.5 MB %9.3f ms   5 MB %9.3f ms   ratio %.1f\n", se, le, le / se);
 
   const QRegularExpression re(QString::fromLatin1(kPattern), QRegularExpression::DotMatchesEverythingOption);
   const auto compare = [&](const char* name, const std::string& text, double ours) {
     const QString latin1 = QString::fromLatin1(text.data(), qsizetype(text.size()));
     bool matched = false;
     const double q = bestMs(1, [&] { matched = re.match(latin1).hasMatch(); });
-    std::printf("QRegularExpression, %s: %8.2f ms (matched: %s)   ours %8.2f ms, %.1f x faster\n", name, q,
+    std::printf("QRegularExpression, %s: %9.3f ms (matched: %s)   ours %9.3f ms, %.1f x faster\n", name, q,
                 matched ? "yes" : "no", ours, q / ours);
   };
   compare("5 MB, no match", large, l);

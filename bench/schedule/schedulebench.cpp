@@ -1,18 +1,19 @@
 // Reads schedule documents of 1 000, 10 000 and 100 000 slots and builds
 // the week from them, beside a bare QXmlStreamReader pass over the same
-// bytes in the same run. Prints the best of ROUNDS rounds (default 5).
+// bytes in the same run. Prints the best of ROUNDS rounds (default 5) in
+// processor time.
 //   build/bench/eterofon-schedulebench [ROUNDS]
 
 #include "schedule/wczytajramowke.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -48,13 +49,15 @@ QByteArray document(int slots) {
   return doc;
 }
 
+// Processor time of the process (user and system, so page faults count),
+// not wall time: on a machine shared with other work the wall clock mostly
+// measures the scheduler.
 double bestMs(int rounds, const std::function<void()>& work) {
   double best = std::numeric_limits<double>::max();
   for (int i = 0; i < rounds; ++i) {
-    QElapsedTimer clock;
-    clock.start();
+    const std::clock_t start = std::clock();
     work();
-    best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    best = std::min(best, static_cast<double>(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
   }
   return best;
 }

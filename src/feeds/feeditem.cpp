@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -16,6 +17,33 @@ constexpr int kGroups = 10;
 constexpr int kTitle = 2;
 constexpr int kLink = 4;
 constexpr int kGuid = 9;
+
+// The pattern's literal pieces in order. Each but the last is followed by a
+// lazy group that takes any bytes, so the pattern matches exactly when the
+// pieces occur one after another, each starting where the one before ends or
+// later. The first match then starts at the feed's first "<item>", and the
+// lazy groups put every later piece at its first occurrence after the one
+// before: the chain a left-to-right substring search finds.
+constexpr std::string_view kPieces[] = {"<item>",  "<title>",       "</title>", "<link>",
+                                        "</link>", "<description>", "&lt;",     "<guid ",
+                                        ">",       "</guid>",       "</item>"};
+
+// The stretch of the feed the first match covers; none when the pattern
+// cannot match anywhere. Plain substring searches, one pass over the bytes,
+// so the regular expression only ever runs over its own match.
+std::optional<std::string_view> matchRegion(std::string_view feed) {
+  const std::size_t start = feed.find(kPieces[0]);
+  if (start == std::string_view::npos)
+    return std::nullopt;
+  std::size_t end = start + kPieces[0].size();
+  for (std::size_t i = 1; i < std::size(kPieces); ++i) {
+    const std::size_t at = feed.find(kPieces[i], end);
+    if (at == std::string_view::npos)
+      return std::nullopt;
+    end = at + kPieces[i].size();
+  }
+  return feed.substr(start, end - start);
+}
 
 // Compiled once; RE2 objects are safe to use from several threads.
 const RE2& itemPattern() {
@@ -60,6 +88,11 @@ std::optional<std::int32_t> parseGuid(std::string_view text) {
 }
 
 std::optional<FeedItem> firstFeedItem(std::string_view feed) {
+  const std::optional<std::string_view> region = matchRegion(feed);
+  return region ? patternFeedItem(*region) : std::nullopt;
+}
+
+std::optional<FeedItem> patternFeedItem(std::string_view feed) {
   const RE2& pattern = itemPattern();
   if (!pattern.ok())
     return std::nullopt;

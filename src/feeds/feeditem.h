@@ -25,3 +25,7 @@ std::optional<std::int32_t> parseGuid(std::string_view text);
 // not a decimal that fits 32 bits. The time taken grows linearly with the
 // feed's size.
 std::optional<FeedItem> firstFeedItem(std::string_view feed);
+
+// The same answer from the regular expression alone, run over every byte of
+// `feed`; firstFeedItem narrows the bytes first with substring searches.
+std::optional<FeedItem> patternFeedItem(std::string_view feed);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,9 +128,8 @@ void Builder::readProgrammes() {
   }
   QList<TKanal>& kanaly = m_out.model.Programy.Kanaly;
   kanaly.resize(m_tree.childCount(programs));
-  for (int i = 0; i < kanaly.size(); ++i) {
-    const int node = m_tree.childAt(programs, i);
-    TKanal& k = kanaly[i];
+  int node = m_tree.firstChild(programs);
+  for (TKanal& k : kanaly) {
     const std::optional<QString> id = m_tree.attribute(node, u"id");
     k.Id = number(id.value_or(QString()), "programme id");
     k.Nazwa = text(node, u"name");
@@ -137,6 +138,7 @@ void Builder::readProgrammes() {
     k.Link = text(node, u"link");
     k.Ned = text(node, u"ned");
     k.NaZywo = m_tree.child(node, u"live") >= 0;
+    node = m_tree.nextSibling(node);
   }
 }
 
@@ -156,8 +158,8 @@ TAudycja Builder::readSlot(int node) const {
 QList<TAudycja> Builder::readSlots(int parent) const {
   QList<TAudycja> list;
   list.reserve(m_tree.childCount(parent));
-  for (int i = 0; i < m_tree.childCount(parent); ++i) {
-    list.append(readSlot(m_tree.childAt(parent, i)));
+  for (int node = m_tree.firstChild(parent); node >= 0; node = m_tree.nextSibling(node)) {
+    list.append(readSlot(node));
   }
   return list;
 }
@@ -165,8 +167,8 @@ QList<TAudycja> Builder::readSlots(int parent) const {
 void Builder::buildDay(int day, int node, const QList<TAudycja>& codziennie, const QString& harmonogram) {
   QList<TAudycja>& audycje = m_out.model.Ramowka.Dni[day].Audycje;
   audycje.reserve(m_tree.childCount(node) + codziennie.size());
-  for (int i = 0; i < m_tree.childCount(node); ++i) {
-    audycje.append(readSlot(m_tree.childAt(node, i)));
+  for (int slot = m_tree.firstChild(node); slot >= 0; slot = m_tree.nextSibling(slot)) {
+    audycje.append(readSlot(slot));
   }
   Collisions held;
   for (const TAudycja& own : audycje) {
@@ -179,11 +181,14 @@ void Builder::buildDay(int day, int node, const QList<TAudycja>& codziennie, con
     }
   }
   SortujDzien(audycje);
-  const QString prefix = QString::number(day) + u',';
+  QString key = QString::number(day) + u',';  // "d,Start", built in one reused buffer
+  const qsizetype prefix = key.size();
   for (qsizetype i = 0; i < audycje.size(); ++i) {
     TAudycja& a = audycje[i];
+    key.truncate(prefix);
+    key += a.Start;
     // A slot without a start has no moment to mark.
-    a.Zaznaczona = !a.Start.isEmpty() && harmonogram.contains(prefix + a.Start);
+    a.Zaznaczona = !a.Start.isEmpty() && harmonogram.contains(key);
     if (i + 1 < audycje.size()) {
       a.Koniec = audycje[i + 1].Start;
     }
@@ -228,9 +233,25 @@ std::optional<ScheduleParse> WczytajRamowke(const QByteArray& dokument, const QS
   return out;
 }
 
+// Sorts small keys and moves every slot once, into its place: a slot is
+// several strings wide, and a merge sort would move each one log n times.
 void SortujDzien(QList<TAudycja>& audycje) {
-  std::stable_sort(audycje.begin(), audycje.end(),
-                   [](const TAudycja& a, const TAudycja& b) { return a.Start < b.Start; });
+  struct Key {
+    QStringView start;
+    qsizetype index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(static_cast<std::size_t>(audycje.size()));
+  for (qsizetype i = 0; i < audycje.size(); ++i) {
+    keys.push_back({std::as_const(audycje)[i].Start, i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.start < b.start; });
+  QList<TAudycja> sorted;
+  sorted.reserve(audycje.size());
+  for (const Key& key : keys) {
+    sorted.append(std::move(audycje[key.index]));
+  }
+  audycje = std::move(sorted);
 }
 
 QString ZbudujHarmonogram(const TRamowka& ramowka) {

@@ -1,16 +1,18 @@
 #include "schedule/xmltree.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
+
+#include <limits>
 
 namespace {
 
-// Character data waiting for the token that ends its run.
-struct PendingText {
-  QString text;
-  bool active = false;
-};
+// A schedule spends about fifteen bytes per node, half of them texts. The
+// arrays are reserved for more than that, so they never move while they
+// fill; what a document leaves unused is address space no page backs.
+constexpr qsizetype kBytesPerNode = 8;
 
-bool onlyWhitespace(const QString& text) {
+bool onlyWhitespace(QStringView text) {
   for (const QChar c : text) {
     if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') {
       return false;
@@ -23,45 +25,86 @@ bool onlyWhitespace(const QString& text) {
 
 std::optional<XmlTree> XmlTree::read(const QByteArray& bytes) {
   XmlTree tree;
+  tree.m_nodes.reserve(static_cast<std::size_t>(bytes.size() / kBytesPerNode + 1));
+  tree.m_chars.reserve(bytes.size());  // decoded text is never longer, short of entities
+  // Views of tree.m_names: a QString keeps its characters where they are when
+  // the vector moves it.
+  QHash<QStringView, int> names;
   QXmlStreamReader reader(bytes);
-  std::vector<int> open;
-  PendingText pending;
+  std::vector<Open> open;
+  std::optional<qsizetype> pending;  // where the run of character data not yet ended starts
   const auto flush = [&] {
-    if (pending.active && !open.empty() && !onlyWhitespace(pending.text)) {
-      tree.add(Kind::Text, open.back(), {}, std::move(pending.text), {});
+    if (!pending) {
+      return;
     }
-    pending = {};
+    if (!open.empty() && !onlyWhitespace(QStringView(tree.m_chars).mid(*pending))) {
+      tree.addText(&open.back(), *pending);
+    } else {
+      tree.m_chars.truncate(*pending);
+    }
+    pending.reset();
+  };
+  // Texts are found by int offsets, as nodes are by int indexes.
+  const auto appendText = [&](QStringView text) {
+    tree.m_chars.append(text);
+    return tree.m_chars.size() <= std::numeric_limits<int>::max();
+  };
+  const auto nameId = [&](QStringView name) {
+    const auto known = names.constFind(name);
+    if (known != names.cend()) {
+      return *known;
+    }
+    const int id = static_cast<int>(tree.m_names.size());
+    tree.m_names.push_back(name.toString());
+    names.insert(QStringView(tree.m_names.back()), id);
+    return id;
   };
   while (!reader.atEnd()) {
     const QXmlStreamReader::TokenType token = reader.readNext();
     if (token == QXmlStreamReader::Characters && !reader.isCDATA()) {
-      pending.text += reader.text();
-      pending.active = true;
+      if (!pending) {
+        pending = tree.m_chars.size();
+      }
+      if (!appendText(reader.text())) {
+        return std::nullopt;
+      }
       continue;
     }
     flush();
-    const int parent = open.empty() ? -1 : open.back();
+    Open* parent = open.empty() ? nullptr : &open.back();
     switch (token) {
-    case QXmlStreamReader::StartElement:
-      if (parent < 0 && !tree.m_nodes.empty()) {
+    case QXmlStreamReader::StartElement: {
+      if (!parent && !tree.m_nodes.empty()) {
         return std::nullopt;  // a second root; the reader says so too
       }
-      tree.add(Kind::Element, parent, reader.name().toString(), {}, reader.attributes());
-      open.push_back(static_cast<int>(tree.m_nodes.size()) - 1);
+      const int node = tree.add(Kind::Element, parent);
+      Node& element = tree.m_nodes[node];
+      element.name = nameId(reader.name());
+      element.first = static_cast<int>(tree.m_attributes.size());
+      for (const QXmlStreamAttribute& a : reader.attributes()) {
+        tree.m_attributes.push_back({a.qualifiedName().toString(), a.value().toString()});
+      }
+      element.count = static_cast<int>(tree.m_attributes.size()) - element.first;
+      open.push_back({node});
       break;
+    }
     case QXmlStreamReader::EndElement:
       open.pop_back();
       break;
     case QXmlStreamReader::Characters:  // CDATA
-      if (parent >= 0) {
-        tree.add(Kind::Text, parent, {}, reader.text().toString(), {});
+      if (parent) {
+        const qsizetype start = tree.m_chars.size();
+        if (!appendText(reader.text())) {
+          return std::nullopt;
+        }
+        tree.addText(parent, start);
       }
       break;
     case QXmlStreamReader::Comment:
     case QXmlStreamReader::ProcessingInstruction:
     case QXmlStreamReader::EntityReference:
-      if (parent >= 0) {
-        tree.add(Kind::Other, parent, {}, {}, {});
+      if (parent) {
+        tree.add(Kind::Other, parent);
       }
       break;
     default:
@@ -71,48 +114,45 @@ std::optional<XmlTree> XmlTree::read(const QByteArray& bytes) {
   if (reader.hasError() || tree.m_nodes.empty()) {
     return std::nullopt;
   }
-  tree.linkChildren();
   return tree;
 }
 
-void XmlTree::add(Kind kind, int parent, QString name, QString text, QXmlStreamAttributes attributes) {
-  m_nodes.push_back(Node{kind, parent, 0, 0, std::move(name), std::move(text), std::move(attributes)});
+int XmlTree::add(Kind kind, Open* parent) {
+  const int node = static_cast<int>(m_nodes.size());
+  Node added;
+  added.kind = kind;
+  m_nodes.push_back(added);
+  if (parent) {
+    if (parent->lastChild >= 0) {
+      m_nodes[parent->lastChild].next = node;
+    }
+    parent->lastChild = node;
+    ++m_nodes[parent->node].childCount;
+  }
+  return node;
 }
 
-// Nodes are stored in document order, so one counting pass lays every node's
-// children out side by side, in order.
-void XmlTree::linkChildren() {
-  for (const Node& node : m_nodes) {
-    if (node.parent >= 0) {
-      ++m_nodes[node.parent].childCount;
-    }
-  }
-  int next = 0;
-  for (Node& node : m_nodes) {
-    node.firstChild = next;
-    next += node.childCount;
-  }
-  m_children.assign(next, -1);
-  std::vector<int> filled(m_nodes.size(), 0);
-  for (int i = 0; i < static_cast<int>(m_nodes.size()); ++i) {
-    const int parent = m_nodes[i].parent;
-    if (parent >= 0) {
-      m_children[m_nodes[parent].firstChild + filled[parent]++] = i;
-    }
-  }
+void XmlTree::addText(Open* parent, qsizetype start) {
+  Node& text = m_nodes[add(Kind::Text, parent)];
+  text.first = static_cast<int>(start);
+  text.count = static_cast<int>(m_chars.size() - start);
 }
 
 int XmlTree::childAt(int node, int index) const {
-  const Node& n = m_nodes[node];
-  return index >= 0 && index < n.childCount ? m_children[n.firstChild + index] : -1;
+  if (index < 0) {
+    return -1;
+  }
+  int c = firstChild(node);
+  for (; c >= 0 && index > 0; --index) {
+    c = m_nodes[c].next;
+  }
+  return c;
 }
 
 int XmlTree::child(int node, QStringView name) const {
-  const Node& n = m_nodes[node];
-  for (int i = 0; i < n.childCount; ++i) {
-    const Node& c = m_nodes[m_children[n.firstChild + i]];
-    if (c.kind == Kind::Element && c.name == name) {
-      return m_children[n.firstChild + i];
+  for (int c = firstChild(node); c >= 0; c = m_nodes[c].next) {
+    if (m_nodes[c].kind == Kind::Element && m_names[m_nodes[c].name] == name) {
+      return c;
     }
   }
   return -1;
@@ -121,9 +161,9 @@ int XmlTree::child(int node, QStringView name) const {
 std::optional<QString> XmlTree::attribute(int node, QStringView name) const {
   const Node& n = m_nodes[node];
   if (n.kind == Kind::Element) {
-    for (const QXmlStreamAttribute& a : n.attributes) {
-      if (a.qualifiedName() == name) {
-        return a.value().toString();
+    for (int i = n.first; i < n.first + n.count; ++i) {
+      if (m_attributes[i].name == name) {
+        return m_attributes[i].value;
       }
     }
   }
@@ -138,9 +178,9 @@ std::optional<QString> XmlTree::text(int node) const {
   if (n.childCount == 0) {
     return QString();
   }
-  const Node& only = m_nodes[m_children[n.firstChild]];
+  const Node& only = m_nodes[node + 1];
   if (only.kind != Kind::Text) {
     return std::nullopt;
   }
-  return only.text;
+  return chars(only).toString();
 }

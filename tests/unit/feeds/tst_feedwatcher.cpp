@@ -88,6 +88,17 @@ private Q_SLOTS:
         << feed(item("Bez", kPerma, "3").replace("&lt;", "(")) << false << QString() << QString() << 0;
     QTest::newRow("pattern is case-sensitive") << feed(item("Duze", kPerma, "3").replace("<item>", "<ITEM>"))
                                                << false << QString() << QString() << 0;
+    QTest::newRow("guid attribute holding >")
+        << feed(item("Znak", "<guid a=\">\">", "4")) << false << QString() << QString() << 0;
+    QTest::newRow("empty guid attributes")
+        << feed(item("Pusty", "<guid >", "11")) << true << QStringLiteral("Pusty") << link << 11;
+    QTest::newRow("an item inside an item starts at the outer one")
+        << feed("<item><title>Zewn</title>" + item("Wewn", kPerma, "12")) << true << QStringLiteral("Zewn")
+        << link << 12;
+    QTest::newRow("pieces run over item ends")
+        << feed("<item><title>A</title></item><item><link>L</link></item>" +
+                item("B", kPerma, "13").replace("<link>", "<x>"))
+        << true << QStringLiteral("A") << QStringLiteral("L") << 13;
     QTest::newRow("empty") << QByteArray() << false << QString() << QString() << 0;
     QTest::newRow("error page") << QByteArray("<html><body>503</body></html>") << false << QString()
                                 << QString() << 0;
@@ -95,13 +106,20 @@ private Q_SLOTS:
   void firstItem() {
     QFETCH(QByteArray, text);
     QFETCH(bool, found);
-    const auto got = firstFeedItem(std::string_view(text.constData(), size_t(text.size())));
+    const std::string_view bytes(text.constData(), size_t(text.size()));
+    const auto got = firstFeedItem(bytes);
     QCOMPARE(got.has_value(), found);
+    // The narrowed search answers exactly what the pattern over every byte does.
+    const auto whole = patternFeedItem(bytes);
+    QCOMPARE(whole.has_value(), found);
     if (!found)
       return;
     QTEST(got->title, "title");
     QTEST(got->link, "link");
     QTEST(int(got->guid), "guid");
+    QCOMPARE(whole->title, got->title);
+    QCOMPARE(whole->link, got->link);
+    QCOMPARE(whole->guid, got->guid);
   }
 
   void guid_data() {
