@@ -30,8 +30,12 @@ constexpr int kMarginesEkranu = 30;
 constexpr int kWysokoscCzcionki = 22;
 constexpr int kSzerokoscCzcionki = 10;
 
+// Tahoma where it exists, else the nearest sans-serif that Linux desktops ship.
 QFont tahoma(int punkty, bool pogrubiona = false) {
-  QFont font(QStringLiteral("Tahoma"));
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Nimbus Sans"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                    QStringLiteral("DejaVu Sans")});
   font.setPointSize(punkty);
   font.setBold(pogrubiona);
   return font;
