@@ -19,7 +19,7 @@ namespace {
 // file in whatever folder the program was started from.
 void usunPozostalyInstalator() {
   const QString katalog = KatalogTymczasowy();
-  const QString plik = Stale().PlikInstalatora;
+  const QString plik = constants().PlikInstalatora;
   if (!katalog.isEmpty() && !plik.isEmpty())
     QFile::remove(katalog + plik);
 }
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   const SingleInstance kopia(QStringLiteral("Eterofon"));
   if (!kopia.isFirst())
     return 0;
-  OdszyfrujStaleTeksty();
+  decodeConstantTexts();
   usunPozostalyInstalator();
 
   QApplication app(argc, argv);
