@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# The settings window's cost: CPU of eterofon with its main window shown and
-# idle, then with the settings window open on the "Skóra" page and its hue
-# slider moved ten times a second (the live preview restyling the program),
-# then open and still; one run, side by side.
+# The settings window's cost: CPU of eterofon with its main window shown,
+# first stopped and idle, then playing (spectrum and scrolling text running:
+# the figure the preview must not exceed), then stopped again with the
+# settings window open on the "Skóra" page while its hue slider is moved 50
+# steps a second as a drag moves it (the live preview restyling the
+# program), then open and still; one run, side by side.
 #
 #   bench/window/settings.sh [SECONDS]      # seconds per phase, default 20
 #
-# Needs the built program ($ETEROFON_BUILD_DIR or build/) and the test
-# desktop's environment (scripts/testdesk.sh start; source its env).
+# Needs the built program ($ETEROFON_BUILD_DIR or build/), the test
+# desktop's environment (scripts/testdesk.sh start; source its env) and the
+# demo station (station/station.sh start) on $ETEROFON_STATION_PORT.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ETEROFON_BUILD_DIR:-$top/build}
 seconds=${1:-20}
+port=${ETEROFON_STATION_PORT:-18000}
 tick=$(getconf CLK_TCK)
 
 die() { echo "bench/window/settings: $*" >&2; exit 1; }
 [[ -x $build/bin/eterofon ]] || die "no $build/bin/eterofon; build first"
-[[ -n ${DISPLAY:-} ]] || die "source the test desktop's env first"
+[[ -n ${DISPLAY:-} && -n ${PULSE_SERVER:-} ]] || die "source the test desktop's env first"
+curl -sf -o /dev/null "http://127.0.0.1:$port/zefirada.pls" || die "the demo station does not answer on port $port"
 
 home=$(mktemp -d /tmp/eterofon-bench.XXXXXX)
 app=0 mover=0
@@ -45,17 +50,18 @@ tray_icon() {
     [[ -n $size && $size -le 64 ]] && { echo "$id"; return; }
   done
 }
+# click_tray ID BUTTON [REPEAT]
 click_tray() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click "$2"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat "${3:-1}" --delay 80 "$2"
 }
 settings_window() { xdotool search --onlyvisible --pid "$app" --name 'Ustawienia$' 2>/dev/null | head -1; }
 
 mkdir -p "$home/config"
-printf '[General]\nPokazujDymki=0\nSprawdzajAktualizacje=0\nSkora=Ocean.qss\nUstawieniaZakladka=4\n' \
-  >"$home/config/Eterofon.conf"
+printf '[General]\nPokazujDymki=0\nSprawdzajAktualizacje=0\nSkora=Ocean.qss\nUstawieniaZakladka=4\nUrlStrumien=http://127.0.0.1:%s/zefirada.pls\n' \
+  "$port" >"$home/config/Eterofon.conf"
 HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home XDG_CACHE_HOME=$home/cache TMPDIR=$home \
-  ETEROFON_AUDIO_SINK=null "$build/bin/eterofon" >"$home/eterofon.log" 2>&1 &
+  "$build/bin/eterofon" >"$home/eterofon.log" 2>&1 &
 app=$!
 for _ in $(seq 100); do icon=$(tray_icon || true); [[ -n $icon ]] && break; sleep 0.1; done
 [[ -n ${icon:-} ]] || die "no tray icon"
@@ -67,6 +73,11 @@ echo
 echo '| eterofon | whole program |'
 echo '|---|---|'
 measure "main window shown, idle"
+click_tray "$icon" 1 2        # double click: play
+sleep 8                       # connect and buffer
+measure "main window shown, playing"
+click_tray "$icon" 1 2        # stop
+sleep 2
 click_tray "$icon" 3
 sleep 1
 xdotool key u
@@ -74,9 +85,11 @@ for _ in $(seq 50); do [[ -n $(settings_window) ]] && break; sleep 0.1; done
 win=$(settings_window)
 [[ -n $win ]] || die "the settings window did not open"
 xdotool windowactivate --sync "$win" key alt+o
-( while :; do xdotool key End; sleep 0.1; xdotool key Home; sleep 0.1; done ) &
+# 50 steps a second, to and fro, as a drag moves the slider; short runs of
+# keys, so the last one ends soon after the loop is stopped.
+( while :; do xdotool key --repeat 25 --delay 20 Right; xdotool key --repeat 25 --delay 20 Left; done ) &
 mover=$!
-measure "settings open, hue slider moving"
+measure "stopped, settings open, hue slider dragged"
 kill "$mover"; wait "$mover" 2>/dev/null || true; mover=0
 sleep 1
-measure "settings open, still"
+measure "stopped, settings open, still"

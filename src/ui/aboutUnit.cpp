@@ -30,8 +30,12 @@ constexpr int kScreenMargin = 30;
 constexpr int kFontHeight = 22;
 constexpr int kFontWidth = 10;
 
+// Tahoma where it exists, else the nearest sans-serif that Linux desktops ship.
 QFont tahoma(int points, bool bold = false) {
-  QFont font(QStringLiteral("Tahoma"));
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Nimbus Sans"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                    QStringLiteral("DejaVu Sans")});
   font.setPointSize(points);
   font.setBold(bold);
   return font;

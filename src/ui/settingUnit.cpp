@@ -3,7 +3,6 @@
 #include "core/metody.h"
 #include "core/settings.h"
 #include "platform/autostart/desktopentry.h"
-#include "platform/skory/skinlibrary.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -60,12 +59,21 @@ QString infoText(int state) {
   }
 }
 
+// Tahoma where it exists, else the nearest sans-serif that Linux desktops
+// ship; never an error.
+QFont tahoma(int points) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Nimbus Sans"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                    QStringLiteral("DejaVu Sans")});
+  font.setPointSize(points);
+  return font;
+}
+
 QLabel* smallLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
-  QFont font = label->font();
-  font.setPointSizeF(font.pointSizeF() * 0.85);
-  label->setFont(font);
+  label->setFont(tahoma(7));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
@@ -77,6 +85,9 @@ QVBoxLayout* pageLayout(QWidget* page) {
   return layout;
 }
 
+// The slider paints no background of its own, so it always shows the
+// window's: the skin's window colour when the skin colours the window, the
+// light dialog colour when it does not.
 QSlider* slider(int maximum, QWidget* parent) {
   auto* bar = new QSlider(Qt::Horizontal, parent);
   bar->setRange(0, maximum);
@@ -110,6 +121,7 @@ TUstawieniaForma::TUstawieniaForma(SettingsEnvironment env, QWidget* parent)
       m_env(std::move(env)) {
   setWindowTitle(QStringLiteral("Eterofon — Ustawienia"));
   setFixedSize(kWidth, kHeight);
+  setFont(tahoma(8));
   buildTree();
   buildPages();
 
@@ -121,6 +133,13 @@ TUstawieniaForma::TUstawieniaForma(SettingsEnvironment env, QWidget* parent)
   AnulujButton->setAutoDefault(false);
   connect(OkButton, &QPushButton::clicked, this, &TUstawieniaForma::OkButtonClick);
   connect(AnulujButton, &QPushButton::clicked, this, &QDialog::reject);
+
+  // While a skin's style sheet is in force Qt passes no window font down to
+  // the controls: each control without a font of its own gets it here.
+  for (QWidget* control : findChildren<QWidget*>()) {
+    if (!control->testAttribute(Qt::WA_SetFont))
+      control->setFont(font());
+  }
 
   FormCreate();
 
@@ -167,7 +186,7 @@ void TUstawieniaForma::buildPages() {
   TytulPanel = new QLabel(this);
   TytulPanel->setGeometry(168, 16, 369, 25);
   TytulPanel->setFrameShape(QFrame::StyledPanel);
-  QFont bold = TytulPanel->font();
+  QFont bold = tahoma(8);
   bold.setBold(true);
   TytulPanel->setFont(bold);
 
@@ -190,7 +209,7 @@ QWidget* TUstawieniaForma::buildInfoPage() {
   InfoLabel->setGeometry(24, 56, 321, 81);
   InfoLabel->setAlignment(Qt::AlignCenter);
   InfoLabel->setWordWrap(true);
-  QFont bold = InfoLabel->font();
+  QFont bold = tahoma(8);
   bold.setBold(true);
   InfoLabel->setFont(bold);
   return InfoTabSheet;
@@ -617,11 +636,6 @@ void TUstawieniaForma::previewSkin(const QString& name, int hue, int saturation)
   m_previewSaturation = saturation;
   if (changed && m_env.applySkin)
     m_env.applySkin(name, hue, saturation);
-  // The sliders take the skin's window colour as their background.
-  const QColor background = skory::SkinLibrary::load(m_env.skinsFolder, name, hue, saturation).window;
-  const QString sheet = QStringLiteral("QSlider { background-color: %1; }").arg(background.name());
-  for (QSlider* bar : {HueTrackBar, SaturationTrackBar, RssTrackBar, PowiadomieniaLiveTrackBar})
-    bar->setStyleSheet(sheet);
 }
 
 void TUstawieniaForma::restoreSkin() {

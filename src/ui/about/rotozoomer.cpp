@@ -75,6 +75,7 @@ bool RotoZoomer::start(const QString& text, int fontHeight, int fontWidth, QSize
   m_palette = rotozoom::colourRamp(m_channel);
   QImage shown(panel, QImage::Format_RGB32);
   shown.fill(m_palette[0]);
+  m_drawn = shown.copy();
   {
     std::lock_guard lock(m_frameLock);
     m_shown = shown;
@@ -163,22 +164,23 @@ void RotoZoomer::computeFrame() {
   m_idle.notify_all();
 }
 
-// Copies the output into the shown image (top row first) through the
-// palette, so the GUI thread only blits it, and wakes the GUI thread unless
-// a wake-up is already pending.
+// Colours the output into the spare image (top row first) through the
+// palette, so the GUI thread only blits it, swaps it in, and wakes the GUI
+// thread unless a wake-up is already pending.
 void RotoZoomer::publish() {
+  const auto& output = m_computer->output();
+  const int height = m_computer->height();
+  const int width = m_computer->visibleWidth();
+  const std::size_t stride = m_computer->width();
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = output.data() + y * stride;
+    auto* to = reinterpret_cast<QRgb*>(m_drawn.scanLine(height - 1 - y));
+    for (int x = 0; x < width; ++x)
+      to[x] = m_palette[from[x]];
+  }
   {
     std::lock_guard lock(m_frameLock);
-    const auto& output = m_computer->output();
-    const int height = m_computer->height();
-    const int width = m_computer->visibleWidth();
-    const std::size_t stride = m_computer->width();
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* from = output.data() + y * stride;
-      auto* to = reinterpret_cast<QRgb*>(m_shown.scanLine(height - 1 - y));
-      for (int x = 0; x < width; ++x)
-        to[x] = m_palette[from[x]];
-    }
+    m_shown.swap(m_drawn);
   }
   if (!m_pending.exchange(true))
     QMetaObject::invokeMethod(this, &RotoZoomer::deliver, Qt::QueuedConnection);

@@ -94,9 +94,10 @@ private:
   bool m_visible = false;
   bool m_busy = false;  // written by the worker: a frame is being computed
 
-  // Guarded by m_frameLock; written by the worker, read by the GUI thread.
+  // Guarded by m_frameLock; swapped in by the worker, read by the GUI thread.
   mutable std::mutex m_frameLock;
   QImage m_shown;
+  QImage m_drawn;  // used by the worker only: the next frame, coloured outside the lock
 
   std::atomic<std::int64_t> m_frameNumber{0};  // written by the worker
   std::atomic<bool> m_pending{false};          // set by the worker, cleared by the GUI thread

@@ -1,6 +1,7 @@
 #include "ui/about/rotozoomframe.h"
 
 #include <cmath>
+#include <limits>
 
 namespace rotozoom {
 
@@ -35,12 +36,19 @@ int wrap(std::int64_t t, int size, const std::vector<std::uint16_t>& mod) {
   return static_cast<int>(t);
 }
 
-// wrap() of every t from -65535 to 65535, so the inner loop does one lookup.
-std::vector<std::uint16_t> wrapTable(int size, const std::vector<std::uint16_t>& mod) {
-  std::vector<std::uint16_t> table(2 * kTableSize - 1);
+// wrap() of every t from -65535 to 65535 times `scale`, so the inner loop
+// does one lookup.
+template <typename T>
+std::vector<T> wrapTable(int size, const std::vector<std::uint16_t>& mod, int scale) {
+  std::vector<T> table(2 * kTableSize - 1);
   for (int t = -(kTableSize - 1); t < kTableSize; ++t)
-    table[t + kTableSize - 1] = static_cast<std::uint16_t>(wrap(t, size, mod));
+    table[t + kTableSize - 1] = static_cast<T>(wrap(t, size, mod) * scale);
   return table;
+}
+
+bool fitsInt32(std::int64_t value) {
+  return value >= std::numeric_limits<std::int32_t>::min() &&
+         value <= std::numeric_limits<std::int32_t>::max();
 }
 
 }  // namespace
@@ -98,8 +106,8 @@ FrameComputer::FrameComputer(const Texture& texture, int visibleWidth, int heigh
       m_height(height),
       m_modX(modTable(texture.width - 1)),
       m_modY(modTable(texture.height - 1)),
-      m_wrapX(wrapTable(texture.width, m_modX)),
-      m_wrapY(wrapTable(texture.height, m_modY)),
+      m_wrapX(wrapTable<std::uint16_t>(texture.width, m_modX, 1)),
+      m_rowY(wrapTable<std::int32_t>(texture.height, m_modY, texture.width)),
       m_frame(static_cast<std::size_t>(m_width + 1) * (height + 1), 0),
       m_output(static_cast<std::size_t>(m_width + 1) * (height + 1), 0) {
   for (int d = -255; d <= 255; ++d)
@@ -107,8 +115,12 @@ FrameComputer::FrameComputer(const Texture& texture, int visibleWidth, int heigh
 }
 
 void FrameComputer::step(std::int64_t frameNumber) {
-  computeRaw(frameNumber);
-  blend();
+  // Row by row, so each row is blended while it is still in the cache.
+  const Rotation rot = rotationFor(frameNumber);
+  for (int y = 0; y < m_height; ++y) {
+    computeRow(y, rot);
+    blendRow(y);
+  }
 }
 
 void FrameComputer::computeRaw(std::int64_t frameNumber) {
@@ -117,13 +129,18 @@ void FrameComputer::computeRaw(std::int64_t frameNumber) {
     computeRow(y, rot);
 }
 
+void FrameComputer::blend() {
+  for (int y = 0; y < m_height; ++y)
+    blendRow(y);
+}
+
 int FrameComputer::wrapX(std::int64_t tx) const {
   return tx > -kTableSize && tx < kTableSize ? m_wrapX[tx + kTableSize - 1]
                                              : wrap(tx, m_texture.width, m_modX);
 }
 
 int FrameComputer::wrapY(std::int64_t ty) const {
-  return ty > -kTableSize && ty < kTableSize ? m_wrapY[ty + kTableSize - 1]
+  return ty > -kTableSize && ty < kTableSize ? m_rowY[ty + kTableSize - 1] / m_texture.width
                                              : wrap(ty, m_texture.height, m_modY);
 }
 
@@ -133,13 +150,46 @@ void FrameComputer::computeRow(int y, const Rotation& rot) {
   const std::int64_t offX = static_cast<std::int64_t>(m_texture.width - m_width) * 32768;
   const std::int64_t offY = static_cast<std::int64_t>(m_texture.height - m_height) * 32768;
   // 64-bit: the products and offsets outgrow 32 bits on large panels.
-  std::int64_t u = rot.c * (0 - cx) - rot.s * (y - cy) + cx * kOne + offX;
-  std::int64_t v = rot.s * (0 - cx) + rot.c * (y - cy) + cy * kOne + offY;
+  const std::int64_t u = rot.c * (0 - cx) - rot.s * (y - cy) + cx * kOne + offX;
+  const std::int64_t v = rot.s * (0 - cx) + rot.c * (y - cy) + cy * kOne + offY;
+  std::uint8_t* out = m_frame.data() + static_cast<std::size_t>(y) * m_width;
+  // u and v move in a straight line along the row: when both ends fit in 32
+  // bits, every step does, and every coordinate is inside the wrap tables.
+  const std::int64_t last = m_visibleWidth - 1;
+  if (fitsInt32(u) && fitsInt32(v) && fitsInt32(u + rot.c * last) && fitsInt32(v + rot.s * last))
+    computeRowNear(out, static_cast<std::int32_t>(u), static_cast<std::int32_t>(v),
+                   static_cast<std::int32_t>(rot.c), static_cast<std::int32_t>(rot.s));
+  else
+    computeRowFar(out, u, v, rot);
+}
+
+// The common case, the panel of the about window: 32-bit steps and one
+// table lookup per coordinate.
+void FrameComputer::computeRowNear(std::uint8_t* out, std::int32_t u, std::int32_t v, std::int32_t du,
+                                   std::int32_t dv) const {
+  const std::uint16_t* column = m_wrapX.data() + (kTableSize - 1);
+  const std::int32_t* row = m_rowY.data() + (kTableSize - 1);
+  const std::uint8_t* t = m_texture.pixels.data();
+  const int stride = m_texture.width;
+  for (int x = 0; x < m_visibleWidth; ++x, u += du, v += dv) {
+    const std::uint8_t* p = t + row[v >> 16] + column[u >> 16];  // arithmetic shift: floor
+    const int fx = u & 0xffff;
+    const int fy = v & 0xffff;
+    const int a = p[0], b = p[1], c = p[stride], d = p[stride + 1];
+    const int top = a + (((b - a) * fx) >> 16);
+    const int bottom = c + (((d - c) * fx) >> 16);
+    out[x] = static_cast<std::uint8_t>(top + (((bottom - top) * fy) >> 16));
+  }
+}
+
+// Any panel, however large: 64-bit steps, coordinates beyond the tables
+// wrapped by division.
+void FrameComputer::computeRowFar(std::uint8_t* out, std::int64_t u, std::int64_t v,
+                                  const Rotation& rot) const {
   const int stride = m_texture.width;
   const std::uint8_t* t = m_texture.pixels.data();
-  std::uint8_t* out = m_frame.data() + static_cast<std::size_t>(y) * m_width;
   for (int x = 0; x < m_visibleWidth; ++x, u += rot.c, v += rot.s) {
-    const int tx = wrapX(u >> 16);  // arithmetic shift: floor
+    const int tx = wrapX(u >> 16);
     const int ty = wrapY(v >> 16);
     const int fx = static_cast<int>(u & 0xffff);
     const int fy = static_cast<int>(v & 0xffff);
@@ -151,14 +201,13 @@ void FrameComputer::computeRow(int y, const Rotation& rot) {
   }
 }
 
-void FrameComputer::blend() {
-  for (int y = 0; y < m_height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * m_width;
-    for (int x = 0; x < m_visibleWidth; ++x) {
-      const int f = m_frame[row + x];
-      const int o = m_output[row + x];
-      m_output[row + x] = static_cast<std::uint8_t>(f + m_blend[o - f + 255]);
-    }
+void FrameComputer::blendRow(int y) {
+  const std::size_t start = static_cast<std::size_t>(y) * m_width;
+  const std::uint8_t* frame = m_frame.data() + start;
+  std::uint8_t* output = m_output.data() + start;
+  for (int x = 0; x < m_visibleWidth; ++x) {
+    const int f = frame[x];
+    output[x] = static_cast<std::uint8_t>(f + m_blend[output[x] - f + 255]);
   }
 }
 

@@ -69,15 +69,19 @@ private:
   int wrapX(std::int64_t tx) const;
   int wrapY(std::int64_t ty) const;
   void computeRow(int y, const Rotation& rot);
+  void computeRowNear(std::uint8_t* out, std::int32_t u, std::int32_t v, std::int32_t du,
+                      std::int32_t dv) const;
+  void computeRowFar(std::uint8_t* out, std::int64_t u, std::int64_t v, const Rotation& rot) const;
+  void blendRow(int y);
 
   const Texture& m_texture;
   int m_visibleWidth;
   int m_width;
   int m_height;
-  std::vector<std::uint16_t> m_modX;   // k mod (Wt - 1), k < 65536
-  std::vector<std::uint16_t> m_modY;   // k mod (Ht - 1)
-  std::vector<std::uint16_t> m_wrapX;  // the wrapped coordinate of every t, |t| < 65536
-  std::vector<std::uint16_t> m_wrapY;
+  std::vector<std::uint16_t> m_modX;      // k mod (Wt - 1), k < 65536
+  std::vector<std::uint16_t> m_modY;      // k mod (Ht - 1)
+  std::vector<std::uint16_t> m_wrapX;     // the wrapped coordinate of every t, |t| < 65536
+  std::vector<std::int32_t> m_rowY;       // the wrapped row of every t, |t| < 65536, times Wt
   std::array<std::uint8_t, 511> m_blend;  // blendStep(d) mod 256, at d + 255
   std::vector<std::uint8_t> m_frame;
   std::vector<std::uint8_t> m_output;

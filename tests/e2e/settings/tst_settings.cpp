@@ -53,6 +53,8 @@ private:
   bool settingsClosed();
   bool showMainWindowApart();
   QImage mainWindowShot();
+  QImage startPageBelowFirstRow();
+  bool toggleAutostartBox();
 
   std::unique_ptr<e2e::Sandbox> m_box;
   std::unique_ptr<e2e::EterofonProcess> m_app;
@@ -136,6 +138,27 @@ QImage SettingsTest::mainWindowShot() {
   return xwindow::grab(QRect(window.left() + 1, window.top() + 1, window.width() - 70, 20));
 }
 
+// The "Uruchamianie" page under its first box: the row that the box enables
+// or disables, whose text turns from grey to black and back.
+QImage SettingsTest::startPageBelowFirstRow() {
+  const QRect window = xwindow::geometry(m_settings);
+  return xwindow::grab(QRect(window.left() + 168, window.top() + 48 + 30, 361, 177 - 30));
+}
+
+// Alt+U clicks the box after showing it pressed for a moment; the toggle is
+// seen in the row it enables, before anything else is pressed.
+bool SettingsTest::toggleAutostartBox() {
+  QImage before;
+  // Painted and settled: two grabs alike.
+  if (!e2e::waitUntil([&] {
+        before = startPageBelowFirstRow();
+        return before == startPageBelowFirstRow();
+      }))
+    return false;
+  xwindow::key(QStringLiteral("alt+u"));
+  return e2e::waitUntil([&] { return differingPixels(before, startPageBelowFirstRow()) > 50; }, 10000);
+}
+
 // Ticking the box and "OK" runs the tool: a valid entry that starts this
 // executable with "/s"; reopening shows the box ticked, so unticking it
 // and "OK" removes the entry again.
@@ -146,8 +169,7 @@ void SettingsTest::autostartSetAndRemoved() {
   QVERIFY(!QFile::exists(entry));
 
   QVERIFY(openSettings());
-  xwindow::key(QStringLiteral("alt+u"));
-  QTest::qWait(500);  // the toggle is handled before Enter arrives
+  QVERIFY(toggleAutostartBox());
   keepScreenshot(xwindow::grab(xwindow::geometry(m_settings)), QStringLiteral("settings-autostart.png"));
   xwindow::key(QStringLiteral("Return"));
   QVERIFY(settingsClosed());
@@ -165,8 +187,7 @@ void SettingsTest::autostartSetAndRemoved() {
     QVERIFY(e2e::run(validator, {entry}).has_value());
 
   QVERIFY(openSettings());
-  xwindow::key(QStringLiteral("alt+u"));
-  QTest::qWait(500);  // the toggle is handled before Enter arrives
+  QVERIFY(toggleAutostartBox());
   xwindow::key(QStringLiteral("Return"));
   QVERIFY(settingsClosed());
   QVERIFY(e2e::waitUntil([&] { return !QFile::exists(entry); }, 30000));

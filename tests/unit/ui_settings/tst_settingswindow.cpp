@@ -6,11 +6,13 @@
 #include "core/rejestr.h"
 #include "core/settings.h"
 #include "platform/autostart/desktopentry.h"
+#include "platform/skory/skinlibrary.h"
 #include "ui/settingUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,6 +59,8 @@ private Q_SLOTS:
     TUstawieniaForma okno(otoczenie());
     QCOMPARE(okno.windowTitle(), QStringLiteral("Eterofon — Ustawienia"));
     QCOMPARE(okno.size(), QSize(547, 267));
+    QCOMPARE(okno.font().families().value(0), QStringLiteral("Tahoma"));
+    QCOMPARE(okno.font().pointSize(), 8);
     QCOMPARE(okno.TreeView->currentItem()->text(0), QStringLiteral("Program"));
     QCOMPARE(okno.PageControl->currentWidget(), okno.InfoTabSheet);
     QCOMPARE(okno.InfoLabel->text(),
@@ -327,6 +331,35 @@ private Q_SLOTS:
     QCOMPARE(m_podglady.last().odcien, 10);
     QCOMPARE(m_podglady.last().nasycenie, 0);
     QCOMPARE(tekst("Skora"), QStringLiteral("Zielona.qss"));
+  }
+
+  // Under every skin the sliders show the window's own background (no band
+  // of another colour around them) and the page's controls its font.
+  void skinnedPage_data() {
+    QTest::addColumn<QString>("skora");
+    QTest::addRow("built-in") << QString();
+    QTest::addRow("from the folder") << QStringLiteral("Niebieska.qss");
+  }
+
+  void skinnedPage() {
+    QFETCH(QString, skora);
+    ZapiszTekst(kKlucz, QStringLiteral("Skora"), skora);
+    ZapiszLiczbe(kKlucz, QStringLiteral("UstawieniaZakladka"), 4);
+    // The program shows the stored skin before the window opens.
+    qApp->setStyleSheet(skory::SkinLibrary::load(m_skory, skora, 0, 0).styleSheet);
+    TUstawieniaForma okno(otoczenie());
+    QCOMPARE(okno.PageControl->currentWidget(), okno.KolorystykaTabSheet);
+    okno.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&okno));
+    const QImage shot = okno.grab().toImage();
+    qApp->setStyleSheet(QString());
+    QCOMPARE(QFontInfo(okno.SkoraListBox->font()).pointSize(), 8);
+    const QWidget* strona = okno.KolorystykaTabSheet;
+    const QRgb tlo = shot.pixel(strona->mapTo(&okno, strona->rect().bottomRight() - QPoint(3, 3)));
+    for (const QSlider* suwak : {okno.HueTrackBar, okno.SaturationTrackBar}) {
+      for (const QPoint rog : {QPoint(0, 0), QPoint(suwak->width() - 1, 0)})
+        QCOMPARE(QColor(shot.pixel(suwak->mapTo(&okno, rog))).name(), QColor(tlo).name());
+    }
   }
 
   // The box shows the entry's real state; ticking it and "OK" runs the real
