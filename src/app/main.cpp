@@ -7,6 +7,7 @@
 #include "platform/exceptlog/ExceptLog.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
+#include "platform/system/processtuning.h"
 #include "ui/mainUnit.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void usunPozostalyInstalator() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::tuneProcess();
   installExceptionLog();
   const SingleInstance kopia(QStringLiteral("Eterofon"));
   if (!kopia.isFirst())
