@@ -27,14 +27,16 @@ trap cleanup EXIT
 
 # CPU time (user + system) of a process, in clock ticks.
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# Context switches of all threads of a process.
+# Wake-ups of all threads of a process: the times a thread went to sleep
+# and was woken (voluntary context switches). Switches forced on a running
+# thread by a busy machine are not counted.
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}'
+    awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'
 }
-# Context switches of the main thread alone: its timers and events.
+# Wake-ups of the main thread alone: its timers and events.
 main_switches() {
-  awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/task/$1/status"
+  awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/task/$1/status"
 }
 # Peak resident set of a process so far, in kB.
 peak_rss() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }

@@ -38,14 +38,14 @@ done
 # measure NAME: one phase, eterofon and (while it plays) mpv side by side.
 # Sets `last_cpu`, `last_peer` and `last_main` for the summary.
 measure() {
-  local name=$1 a0 m0=0 w0 t0 a1 m1=0 w1 t1 peer="—"
+  local name=$1 a0 m0=0 w0 t0 a1 m1=0 w1 t1 peer="— "
   a0=$(cpu "$app"); w0=$(switches "$app"); t0=$(main_switches "$app")
   [[ $mpv -gt 0 ]] && m0=$(cpu "$mpv")
   sleep "$seconds"
   a1=$(cpu "$app"); w1=$(switches "$app"); t1=$(main_switches "$app")
-  [[ $mpv -gt 0 ]] && m1=$(cpu "$mpv") && peer="$(percent $((m1 - m0)))"
-  last_cpu=$(percent $((a1 - a0))) last_peer=$peer last_main=$(rate $((t1 - t0)))
-  printf '| %s | %s %% | %s %% | %s | %s |\n' "$name" "$last_cpu" "$peer" \
+  [[ $mpv -gt 0 ]] && m1=$(cpu "$mpv") && peer="$(percent $((m1 - m0))) %"
+  last_cpu=$(percent $((a1 - a0))) last_peer=${peer% %} last_main=$(rate $((t1 - t0)))
+  printf '| %s | %s %% | %s | %s | %s |\n' "$name" "$last_cpu" "$peer" \
     "$(rate $((w1 - w0)))" "$last_main"
 }
 
@@ -55,9 +55,9 @@ wait_tray_icon
 mpv --no-video --really-quiet --ao=pulse "$stream" &
 mpv=$!
 
-echo "Phases of $seconds s; CPU is per cent of one core; wakeups are eterofon's context switches per second."
+echo "Phases of $seconds s; CPU is per cent of one core; wake-ups are eterofon's voluntary context switches per second."
 echo
-echo '| eterofon | eterofon CPU | mpv --no-video CPU | eterofon wakeups/s, all threads | main thread |'
+echo '| eterofon | eterofon CPU | mpv --no-video CPU | eterofon wake-ups/s, all threads | main thread |'
 echo '|---|---|---|---|---|'
 click_tray "$icon" 1          # single click: show the window, stopped
 sleep 2

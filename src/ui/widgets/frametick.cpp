@@ -58,22 +58,30 @@ void FrameTick::onTimeout() {
   paintDirty();
 }
 
-// Each marked widget is repainted at once, without a posted update. Its
-// parent cannot stand in for it: Qt paints only a dirty widget's own
-// uncovered area, and the animated widgets paint their whole rectangle
-// themselves (opaque), so the parent's area beneath them is never dirty.
+// Marked widgets that share a parent are repainted through it: one
+// synchronous repaint, one flush. An opaque widget is repainted itself, as
+// Qt leaves out of a parent's repaint whatever its opaque children cover;
+// so is a widget whose parent is a window.
 void FrameTick::paintDirty() {
   if (m_dirty.isEmpty()) {
     return;
   }
-  QHash<QWidget*, QRegion> byWidget;
+  QHash<QWidget*, QRegion> byTarget;
   for (const Dirty& dirty : std::as_const(m_dirty)) {
-    if (dirty.widget && dirty.widget->isVisible()) {
-      byWidget[dirty.widget] += dirty.rect;
+    QWidget* widget = dirty.widget;
+    if (widget == nullptr || !widget->isVisible()) {
+      continue;
+    }
+    QWidget* parent = widget->parentWidget();
+    const bool opaque = widget->testAttribute(Qt::WA_OpaquePaintEvent) || widget->autoFillBackground();
+    if (!opaque && parent != nullptr && !parent->isWindow()) {
+      byTarget[parent] += dirty.rect.translated(widget->pos());
+    } else {
+      byTarget[widget] += dirty.rect;
     }
   }
   m_dirty.clear();
-  for (auto it = byWidget.cbegin(); it != byWidget.cend(); ++it) {
+  for (auto it = byTarget.cbegin(); it != byTarget.cend(); ++it) {
     it.key()->repaint(it.value());
   }
 }

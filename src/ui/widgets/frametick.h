@@ -2,7 +2,7 @@
 // One clock for the animations of a window. While anyone holds it, it ticks
 // every 25 ms; after each tick it repaints what the listeners marked at
 // once, without posting an update, so a tick costs one wake-up of the main
-// thread.
+// thread and, for widgets that share a parent, one flush to the display.
 //
 // The timer is a coarse one of exactly 25 ms: Qt then moves its expiries onto
 // the monotonic clock's multiples of 25 ms, where it also puts the program's

@@ -21,13 +21,10 @@ void ImageBox::refresh() {
   }
 }
 
-// An opaque box keeps an opaque picture, which is copied to the window's
-// buffer as it is.
 void ImageBox::resizeEvent(QResizeEvent* event) {
   if (m_picture.size() != event->size()) {
-    const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
-    QImage resized(event->size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    resized.fill(opaque ? Qt::black : Qt::transparent);
+    QImage resized(event->size(), QImage::Format_ARGB32_Premultiplied);
+    resized.fill(Qt::transparent);
     QPainter painter(&resized);
     painter.drawImage(0, 0, m_picture);
     m_picture = resized;

@@ -90,10 +90,14 @@ void MainView::buildClient() {
 }
 
 void MainView::buildPanel() {
+  // The spectrum and the scrolling text are not marked opaque, so one
+  // repaint of the panel shows both on a tick; the spectrum's picture is,
+  // and is copied to the window's buffer as it is.
   VisImage = new ImageBox(TloPanel);
-  VisImage->setAttribute(Qt::WA_OpaquePaintEvent);  // each frame covers it whole
   VisImage->setGeometry(10, 10, 308, 26);
-  VisImage->picture().fill(Qt::black);
+  QImage black(308, 26, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  VisImage->setPicture(black);
   VisImage->setTick(frameTick);
   connect(frameTick, &FrameTick::ticked, this, &MainView::onTick);
   StatusLabel = label(TloPanel, QRect(52, 41, 50, 11), QStringLiteral("Zatrzymany"));

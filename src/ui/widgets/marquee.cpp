@@ -13,9 +13,6 @@ Marquee::Marquee(QWidget* parent)
     : QWidget(parent),
       m_tick(new FrameTick(this)) {
   connect(m_tick, &FrameTick::ticked, this, &Marquee::step);
-  // It paints its own background, so the panel beneath is not repainted at
-  // every step.
-  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void Marquee::setText(const QString& text) {
