@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   sampler.start(10000);
   player.PrzelaczOdtwarzanie();
   app.exec();
-  player.Zakoncz();
+  player.shutdown();
 
   // Per minute: the largest figures of its samples (a sample taken while
   // the player reconnects has one connection fewer).

@@ -20,7 +20,7 @@ namespace {
 // file in whatever folder the program was started from.
 void usunPozostalyInstalator() {
   const QString katalog = KatalogTymczasowy();
-  const QString plik = Stale().PlikInstalatora;
+  const QString plik = constants().PlikInstalatora;
   if (!katalog.isEmpty() && !plik.isEmpty())
     QFile::remove(katalog + plik);
 }
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   const SingleInstance kopia(QStringLiteral("Eterofon"));
   if (!kopia.isFirst())
     return 0;
-  OdszyfrujStaleTeksty();
+  decodeConstantTexts();
   usunPozostalyInstalator();
 
   QApplication app(argc, argv);

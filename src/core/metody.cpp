@@ -18,8 +18,8 @@
 namespace {
 
 constexpr qint64 kTextBlockSize = 2048;
-constexpr std::uint8_t kDzwiekRss = 1;
-constexpr std::uint8_t kDzwiekNaZywo = 2;
+constexpr std::uint8_t kNewPodcastSound = 1;
+constexpr std::uint8_t kLiveReminderSound = 2;
 
 bool wellFormed(QXmlStreamReader& reader) {
   while (!reader.atEnd()) {
@@ -41,31 +41,31 @@ bool holdsControlByte(const QByteArray& block) {
 
 }  // namespace
 
-QString SciezkaDzwieku(std::uint8_t rodzaj) {
+QString SciezkaDzwieku(std::uint8_t kind) {
   const QString folder = QCoreApplication::applicationDirPath();
-  switch (rodzaj) {
-  case kDzwiekRss:
+  switch (kind) {
+  case kNewPodcastSound:
     return folder + QStringLiteral("/nowy_rss.mp3");
-  case kDzwiekNaZywo:
+  case kLiveReminderSound:
     return folder + QStringLiteral("/na_zywo.mp3");
   default:
     return {};
   }
 }
 
-bool PoprawnyXml(const QString& tekst) {
-  QXmlStreamReader reader(tekst);
+bool PoprawnyXml(const QString& text) {
+  QXmlStreamReader reader(text);
   return wellFormed(reader);
 }
 
-bool PoprawnyPlikXml(const QString& plik) {
-  QFile file(plik);
+bool PoprawnyPlikXml(const QString& fileName) {
+  QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw std::ios_base::failure("Nie można odczytać pliku " + plik.toStdString());
+    throw std::ios_base::failure("Nie można odczytać pliku " + fileName.toStdString());
   }
   const QByteArray content = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    throw std::ios_base::failure("Nie można odczytać pliku " + plik.toStdString());
+    throw std::ios_base::failure("Nie można odczytać pliku " + fileName.toStdString());
   }
   // The bytes as they are: the reader honours the declared encoding and
   // every line break stays where it was.
@@ -73,36 +73,37 @@ bool PoprawnyPlikXml(const QString& plik) {
   return wellFormed(reader);
 }
 
-QString DodajUkosnik(const QString& sciezka) {
-  if (sciezka.isEmpty() || sciezka.endsWith(u'/')) {
-    return sciezka;
+QString DodajUkosnik(const QString& path) {
+  if (path.isEmpty() || path.endsWith(u'/')) {
+    return path;
   }
-  return sciezka + u'/';
+  return path + u'/';
 }
 
 bool PolaczenieInternetowe() {
   return internetReachable();
 }
 
-QString DopelnijZerami(int liczba, int cyfry) {
-  return QString::asprintf("%.*d", cyfry, liczba);
+QString DopelnijZerami(int number, int digits) {
+  return QString::asprintf("%.*d", digits, number);
 }
 
-QString CzasSluchaniaTekst(int sekundy) {
-  const int godziny = sekundy / 3600;
-  const int minuty = sekundy / 60 - godziny * 60;
-  const int reszta = sekundy % 60;
-  return DopelnijZerami(godziny, 2) + u':' + DopelnijZerami(minuty, 2) + u':' + DopelnijZerami(reszta, 2);
+QString CzasSluchaniaTekst(int seconds) {
+  const int hours = seconds / 3600;
+  const int minutes = seconds / 60 - hours * 60;
+  const int rest = seconds % 60;
+  return DopelnijZerami(hours, 2) + u':' + DopelnijZerami(minutes, 2) + u':' + DopelnijZerami(rest, 2);
 }
 
 QString KatalogTymczasowy() {
-  const QString name = Stale().NazwaProgramu.isEmpty() ? QStringLiteral("Eterofon") : Stale().NazwaProgramu;
+  const QString name =
+      constants().NazwaProgramu.isEmpty() ? QStringLiteral("Eterofon") : constants().NazwaProgramu;
   return DodajUkosnik(userTemporaryFolder(name));
 }
 
-bool PlikTekstowy(const QString& plik) {
-  QFile file(plik);
-  if (!QFileInfo(plik).isFile() || !file.open(QIODevice::ReadOnly)) {
+bool PlikTekstowy(const QString& fileName) {
+  QFile file(fileName);
+  if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
     return false;
   }
   while (!file.atEnd()) {
@@ -117,16 +118,16 @@ bool PlikTekstowy(const QString& plik) {
   return file.error() == QFileDevice::NoError;
 }
 
-QString Odszyfruj(const QString& tekst) {
-  return QString::fromStdString(scrambling::descramble(tekst.toStdString()));
+QString Odszyfruj(const QString& text) {
+  return QString::fromStdString(scrambling::descramble(text.toStdString()));
 }
 
-QString Zaszyfruj(const QString& tekst) {
-  return QString::fromStdString(scrambling::scramble(tekst.toStdString()));
+QString scrambleText(const QString& text) {
+  return QString::fromStdString(scrambling::scramble(text.toStdString()));
 }
 
-QString WersjaPliku(const QString& plik) {
-  const std::optional<FileVersion> version = readVersionNote(plik);
+QString WersjaPliku(const QString& fileName) {
+  const std::optional<FileVersion> version = readVersionNote(fileName);
   if (!version) {
     return QStringLiteral("—");
   }
@@ -137,11 +138,11 @@ QString WersjaPliku(const QString& plik) {
       .arg((*version)[3]);
 }
 
-QString Skroc(const QString& tekst, std::uint8_t maks) {
-  if (maks < tekst.size()) {
-    return tekst.left(maks) + QStringLiteral("...");
+QString Skroc(const QString& text, std::uint8_t maxLength) {
+  if (maxLength < text.size()) {
+    return text.left(maxLength) + QStringLiteral("...");
   }
-  return tekst;
+  return text;
 }
 
 bool CienOkna() {
@@ -153,19 +154,19 @@ QString KatalogSpecjalny(int csidl) {
   return csidl == kCsidlPersonal ? documentsFolder() : QString();
 }
 
-void ListaKatalogow(const QString& folder, QStringList& lista) {
+void ListaKatalogow(const QString& folder, QStringList& list) {
   const QDir dir(folder);
   if (!dir.exists()) {
     return;
   }
-  lista.append(
+  list.append(
       dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted));
 }
 
-QString UruchomICzekaj(const QString& program, const QString& parametry) {
-  return runAndWait(program, parametry);
+QString UruchomICzekaj(const QString& program, const QString& parameters) {
+  return runAndWait(program, parameters);
 }
 
-QString UruchomICzekaj(const QString& program, const QStringList& parametry, int limitMs) {
-  return runAndWait(program, parametry, limitMs);
+QString UruchomICzekaj(const QString& program, const QStringList& parameters, int limitMs) {
+  return runAndWait(program, parameters, limitMs);
 }

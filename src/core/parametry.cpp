@@ -9,30 +9,30 @@ namespace {
 
 struct Field {
   const char* name;
-  QString StaleTeksty::*member;
+  QString ConstantTexts::*member;
 };
 
 constexpr Field kFields[] = {
-    {"NazwaProgramu", &StaleTeksty::NazwaProgramu},
-    {"KluczUstawien", &StaleTeksty::KluczUstawien},
-    {"AdresListyOdtwarzania", &StaleTeksty::AdresListyOdtwarzania},
-    {"AdresSerwisu", &StaleTeksty::AdresSerwisu},
-    {"NazwaAgenta", &StaleTeksty::NazwaAgenta},
-    {"AdresStronyProgramu", &StaleTeksty::AdresStronyProgramu},
-    {"AdresStronyRadia", &StaleTeksty::AdresStronyRadia},
-    {"AdresCzatu", &StaleTeksty::AdresCzatu},
-    {"AdresRss", &StaleTeksty::AdresRss},
-    {"AdresRamowki", &StaleTeksty::AdresRamowki},
-    {"WersjaRamowki", &StaleTeksty::WersjaRamowki},
-    {"PlikInstalatora", &StaleTeksty::PlikInstalatora},
-    {"AdresSkype", &StaleTeksty::AdresSkype},
-    {"AdresFacebook", &StaleTeksty::AdresFacebook},
-    {"NapisSpecjalny", &StaleTeksty::NapisSpecjalny},
+    {"NazwaProgramu", &ConstantTexts::NazwaProgramu},
+    {"KluczUstawien", &ConstantTexts::KluczUstawien},
+    {"AdresListyOdtwarzania", &ConstantTexts::AdresListyOdtwarzania},
+    {"AdresSerwisu", &ConstantTexts::AdresSerwisu},
+    {"NazwaAgenta", &ConstantTexts::NazwaAgenta},
+    {"AdresStronyProgramu", &ConstantTexts::AdresStronyProgramu},
+    {"AdresStronyRadia", &ConstantTexts::AdresStronyRadia},
+    {"AdresCzatu", &ConstantTexts::AdresCzatu},
+    {"AdresRss", &ConstantTexts::AdresRss},
+    {"AdresRamowki", &ConstantTexts::AdresRamowki},
+    {"WersjaRamowki", &ConstantTexts::WersjaRamowki},
+    {"PlikInstalatora", &ConstantTexts::PlikInstalatora},
+    {"AdresSkype", &ConstantTexts::AdresSkype},
+    {"AdresFacebook", &ConstantTexts::AdresFacebook},
+    {"NapisSpecjalny", &ConstantTexts::NapisSpecjalny},
 };
 
-// Written once by OdszyfrujStaleTeksty on the main thread before any other
+// Written once by decodeConstantTexts on the main thread before any other
 // thread starts; read-only afterwards.
-StaleTeksty g_stale;
+ConstantTexts g_constants;
 
 const char* storedForm(const char* name) {
   for (std::size_t i = 0; i < kScrambledConstantCount; ++i) {
@@ -45,12 +45,12 @@ const char* storedForm(const char* name) {
 
 }  // namespace
 
-void OdszyfrujStaleTeksty() {
+void decodeConstantTexts() {
   for (const Field& field : kFields) {
-    g_stale.*field.member = Odszyfruj(QString::fromLatin1(storedForm(field.name)));
+    g_constants.*field.member = Odszyfruj(QString::fromLatin1(storedForm(field.name)));
   }
 }
 
-const StaleTeksty& Stale() {
-  return g_stale;
+const ConstantTexts& constants() {
+  return g_constants;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The program's constant texts. The build stores them scrambled (see
-// tools/scrambler and cmake/EterofonConstants.cmake); OdszyfrujStaleTeksty()
+// tools/scrambler and cmake/EterofonConstants.cmake); decodeConstantTexts()
 // makes them plain once at start-up, before anything reads them.
 
 #include <QString>
 
-struct StaleTeksty {
+struct ConstantTexts {
   QString NazwaProgramu;
   QString KluczUstawien;
   QString AdresListyOdtwarzania;
@@ -25,7 +25,7 @@ struct StaleTeksty {
 
 // Descrambles every constant text. Called once, on the main thread, first
 // thing at start-up.
-void OdszyfrujStaleTeksty();
+void decodeConstantTexts();
 
-// The plain constant texts; valid after OdszyfrujStaleTeksty().
-const StaleTeksty& Stale();
+// The plain constant texts; valid after decodeConstantTexts().
+const ConstantTexts& constants();

@@ -32,26 +32,26 @@ std::optional<int> asInteger(const QVariant& value) {
 
 }  // namespace
 
-void ZapiszTekst(const QString& klucz, const QString& nazwa, const QString& tekst) {
-  SettingsFile(klucz).write(nazwa, tekst);
+void ZapiszTekst(const QString& key, const QString& name, const QString& text) {
+  SettingsFile(key).write(name, text);
 }
 
-QString CzytajTekst(const QString& klucz, const QString& nazwa, const QString& domyslny) {
-  const std::optional<QVariant> value = SettingsFile(klucz).read(nazwa);
+QString CzytajTekst(const QString& key, const QString& name, const QString& fallback) {
+  const std::optional<QVariant> value = SettingsFile(key).read(name);
   const std::optional<QString> text = value ? asText(*value) : std::nullopt;
-  return text && !text->isEmpty() ? *text : domyslny;
+  return text && !text->isEmpty() ? *text : fallback;
 }
 
-int CzytajLiczbe(const QString& klucz, const QString& nazwa, int domyslny) {
-  const std::optional<QVariant> value = SettingsFile(klucz).read(nazwa);
+int CzytajLiczbe(const QString& key, const QString& name, int fallback) {
+  const std::optional<QVariant> value = SettingsFile(key).read(name);
   const std::optional<int> number = value ? asInteger(*value) : std::nullopt;
-  return number.value_or(domyslny);
+  return number.value_or(fallback);
 }
 
-void ZapiszLiczbe(const QString& klucz, const QString& nazwa, int liczba) {
-  const SettingsFile file(klucz);
-  if (!file.write(nazwa, QString::number(liczba))) {
-    throw SettingsWriteError("Nie można zapisać ustawienia " + nazwa.toStdString() + " w pliku " +
+void ZapiszLiczbe(const QString& key, const QString& name, int number) {
+  const SettingsFile file(key);
+  if (!file.write(name, QString::number(number))) {
+    throw SettingsWriteError("Nie można zapisać ustawienia " + name.toStdString() + " w pliku " +
                              file.path().toStdString());
   }
 }

@@ -4,7 +4,7 @@
 // read or write, close); nothing is cached, so a value changed in the file by
 // hand is seen at the next read. Names are matched without regard to case.
 //
-// `klucz` is the settings key path (always Stale().KluczUstawien in the
+// `key` is the settings key path (always constants().KluczUstawien in the
 // program); the platform backend decides where it lives on disk.
 
 #include <QString>
@@ -18,15 +18,15 @@ public:
 };
 
 // Stores a text; a failure is swallowed and the old value stays.
-void ZapiszTekst(const QString& klucz, const QString& nazwa, const QString& tekst);
+void ZapiszTekst(const QString& key, const QString& name, const QString& text);
 
-// The stored text, or `domyslny` when the value is missing, empty, of another
+// The stored text, or `fallback` when the value is missing, empty, of another
 // kind, or the store cannot be read.
-QString CzytajTekst(const QString& klucz, const QString& nazwa, const QString& domyslny);
+QString CzytajTekst(const QString& key, const QString& name, const QString& fallback);
 
-// The stored integer (a stored 0 is 0), or `domyslny` when the value is
+// The stored integer (a stored 0 is 0), or `fallback` when the value is
 // missing, of another kind, or the store cannot be read.
-int CzytajLiczbe(const QString& klucz, const QString& nazwa, int domyslny);
+int CzytajLiczbe(const QString& key, const QString& name, int fallback);
 
 // Stores a 32-bit integer; throws SettingsWriteError on failure.
-void ZapiszLiczbe(const QString& klucz, const QString& nazwa, int liczba);
+void ZapiszLiczbe(const QString& key, const QString& name, int number);

@@ -6,21 +6,21 @@
 
 namespace settings {
 
-int read(const QString& klucz, const IntSetting& setting) {
-  return CzytajLiczbe(klucz, QLatin1String(setting.name), setting.defaultValue);
+int read(const QString& key, const IntSetting& setting) {
+  return CzytajLiczbe(key, QLatin1String(setting.name), setting.defaultValue);
 }
 
-QString read(const QString& klucz, const TextSetting& setting) {
-  return read(klucz, setting, QString::fromUtf8(setting.defaultValue));
+QString read(const QString& key, const TextSetting& setting) {
+  return read(key, setting, QString::fromUtf8(setting.defaultValue));
 }
 
-QString read(const QString& klucz, const TextSetting& setting, const QString& fallback) {
-  return CzytajTekst(klucz, QLatin1String(setting.name), fallback);
+QString read(const QString& key, const TextSetting& setting, const QString& fallback) {
+  return CzytajTekst(key, QLatin1String(setting.name), fallback);
 }
 
-bool write(const QString& klucz, const IntSetting& setting, int value) {
+bool write(const QString& key, const IntSetting& setting, int value) {
   try {
-    ZapiszLiczbe(klucz, QLatin1String(setting.name), value);
+    ZapiszLiczbe(key, QLatin1String(setting.name), value);
     return true;
   } catch (const SettingsWriteError& e) {
     std::fprintf(stderr, "eterofon: %s not saved: %s\n", setting.name, e.what());
@@ -28,8 +28,8 @@ bool write(const QString& klucz, const IntSetting& setting, int value) {
   }
 }
 
-void write(const QString& klucz, const TextSetting& setting, const QString& value) {
-  ZapiszTekst(klucz, QLatin1String(setting.name), value);
+void write(const QString& key, const TextSetting& setting, const QString& value) {
+  ZapiszTekst(key, QLatin1String(setting.name), value);
 }
 
 }  // namespace settings

@@ -65,17 +65,17 @@ inline constexpr TextSetting DzwiekNaZywoPlik{"DzwiekNaZywoPlik", ""};  // defau
 // The settings window.
 inline constexpr IntSetting UstawieniaZakladka{"UstawieniaZakladka", 0};  // absolute index of the tree node
 
-// The stored value under `klucz`, or the entry's default.
-int read(const QString& klucz, const IntSetting& setting);
-QString read(const QString& klucz, const TextSetting& setting);
+// The stored value under `key`, or the entry's default.
+int read(const QString& key, const IntSetting& setting);
+QString read(const QString& key, const TextSetting& setting);
 // The stored text, or `fallback` for an entry whose default is known only at
 // run time.
-QString read(const QString& klucz, const TextSetting& setting, const QString& fallback);
+QString read(const QString& key, const TextSetting& setting, const QString& fallback);
 
 // Stores the value. A refused write is logged and reported as false; the
 // caller's operation goes on, as only the value's memory for the next run is
 // lost.
-bool write(const QString& klucz, const IntSetting& setting, int value);
-void write(const QString& klucz, const TextSetting& setting, const QString& value);
+bool write(const QString& key, const IntSetting& setting, int value);
+void write(const QString& key, const TextSetting& setting, const QString& value);
 
 }  // namespace settings

@@ -4,34 +4,34 @@
 
 #include <QRegularExpression>
 
-StartupSettings readStartupSettings(const QString& klucz) {
+StartupSettings readStartupSettings(const QString& key) {
   using namespace settings;
   StartupSettings u;
-  u.pozycjaOknaGlownego = read(klucz, PozycjaOknaGlownego);
-  u.zapamietujPozycje = read(klucz, ZapamietujPozycje);
-  u.czasSluchania = read(klucz, CzasSluchania);
-  u.naWierzchu = read(klucz, NaWierzchu);
-  u.zapisujStatusy = read(klucz, ZapisujStatusy);
-  u.statusyPlik = read(klucz, StatusyPlik);
-  u.ramowkaHarmonogram = read(klucz, RamowkaHarmonogram);
-  u.czasWyswietlaniaPodpowiedzi = read(klucz, CzasWyswietlaniaPodpowiedzi);
-  u.odtwarzajPrzyUruchamianiu = read(klucz, OdtwarzajPrzyUruchamianiu);
-  u.czasDoRozpoczecia = read(klucz, CzasDoRozpoczecia);
-  u.aktualizacjaRss = read(klucz, AktualizacjaRss);
-  u.czasAktualizacjiRss = read(klucz, CzasAktualizacjiRss);
-  u.powiadomieniaNaZywo = read(klucz, PowiadomieniaNaZywo);
-  u.czasPowiadomienNaZywo = read(klucz, CzasPowiadomienNaZywo);
-  u.skora = read(klucz, Skora);
-  u.skoraOdcien = read(klucz, SkoraOdcien);
-  u.skoraNasycenie = read(klucz, SkoraNasycenie);
+  u.pozycjaOknaGlownego = read(key, PozycjaOknaGlownego);
+  u.zapamietujPozycje = read(key, ZapamietujPozycje);
+  u.czasSluchania = read(key, CzasSluchania);
+  u.naWierzchu = read(key, NaWierzchu);
+  u.zapisujStatusy = read(key, ZapisujStatusy);
+  u.statusyPlik = read(key, StatusyPlik);
+  u.ramowkaHarmonogram = read(key, RamowkaHarmonogram);
+  u.czasWyswietlaniaPodpowiedzi = read(key, CzasWyswietlaniaPodpowiedzi);
+  u.odtwarzajPrzyUruchamianiu = read(key, OdtwarzajPrzyUruchamianiu);
+  u.czasDoRozpoczecia = read(key, CzasDoRozpoczecia);
+  u.aktualizacjaRss = read(key, AktualizacjaRss);
+  u.czasAktualizacjiRss = read(key, CzasAktualizacjiRss);
+  u.powiadomieniaNaZywo = read(key, PowiadomieniaNaZywo);
+  u.czasPowiadomienNaZywo = read(key, CzasPowiadomienNaZywo);
+  u.skora = read(key, Skora);
+  u.skoraOdcien = read(key, SkoraOdcien);
+  u.skoraNasycenie = read(key, SkoraNasycenie);
   return u;
 }
 
-QPoint windowPosition(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int zapamietujPozycje,
-                      const QString& pozycja) {
-  static const QRegularExpression dwieLiczby(QStringLiteral("^(-?[0-9]{1,10})\\|(-?[0-9]{1,10})$"));
+QPoint windowPosition(const QRect& workArea, const QSize& windowSize, int zapamietujPozycje,
+                      const QString& position) {
+  static const QRegularExpression twoNumbers(QStringLiteral("^(-?[0-9]{1,10})\\|(-?[0-9]{1,10})$"));
   if (zapamietujPozycje == 1) {
-    const QRegularExpressionMatch m = dwieLiczby.match(pozycja);
+    const QRegularExpressionMatch m = twoNumbers.match(position);
     bool okX = false;
     bool okY = false;
     const int x = m.hasMatch() ? m.captured(1).toInt(&okX) : 0;
@@ -40,39 +40,39 @@ QPoint windowPosition(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int 
       return {x, y};
   }
   // The right and bottom edges of the work area lie just outside it.
-  return {obszarRoboczy.x() + obszarRoboczy.width() - rozmiarOkna.width() - 30,
-          obszarRoboczy.y() + obszarRoboczy.height() - rozmiarOkna.height() - 30};
+  return {workArea.x() + workArea.width() - windowSize.width() - 30,
+          workArea.y() + workArea.height() - windowSize.height() - 30};
 }
 
-QString positionText(const QPoint& polozenie) {
-  return QStringLiteral("%1|%2").arg(polozenie.x()).arg(polozenie.y());
+QString positionText(const QPoint& point) {
+  return QStringLiteral("%1|%2").arg(point.x()).arg(point.y());
 }
 
-QString composeIdleText(const QDate& dzisiaj, const QString& nazwaProgramu, const QString& wersja,
+QString composeIdleText(const QDate& today, const QString& nazwaProgramu, const QString& version,
                         const QString& napisSpecjalny) {
-  if (dzisiaj.day() == 25 && dzisiaj.month() == 10)
+  if (today.day() == 25 && today.month() == 10)
     return napisSpecjalny;
-  return nazwaProgramu + QLatin1Char(' ') + wersja + QStringLiteral(" — pierwszy odtwarzacz radia Zefirada");
+  return nazwaProgramu + QLatin1Char(' ') + version + QStringLiteral(" — pierwszy odtwarzacz radia Zefirada");
 }
 
-QString composeUserAgent(const QString& nazwaProgramu, const QString& wersja,
+QString composeUserAgent(const QString& nazwaProgramu, const QString& version,
                          const QString& adresStronyProgramu) {
-  return nazwaProgramu + QLatin1Char(' ') + wersja + QStringLiteral(" (+") + adresStronyProgramu +
+  return nazwaProgramu + QLatin1Char(' ') + version + QStringLiteral(" (+") + adresStronyProgramu +
          QLatin1Char(')');
 }
 
-QString commandLineSwitch(const QStringList& argumenty) {
-  return argumenty.size() > 1 ? argumenty.at(1).toLower() : QString();
+QString commandLineSwitch(const QStringList& arguments) {
+  return arguments.size() > 1 ? arguments.at(1).toLower() : QString();
 }
 
-int secondsFromMilliseconds(int milisekundy) {
-  return milisekundy / 1000;
+int secondsFromMilliseconds(int milliseconds) {
+  return milliseconds / 1000;
 }
 
-int countLaunch(const QString& klucz) {
+int countLaunch(const QString& key) {
   // A 32-bit counter wraps around, as the stored number does.
   const int count =
-      static_cast<int>(static_cast<unsigned>(settings::read(klucz, settings::IloscUruchomien)) + 1u);
-  settings::write(klucz, settings::IloscUruchomien, count);
+      static_cast<int>(static_cast<unsigned>(settings::read(key, settings::IloscUruchomien)) + 1u);
+  settings::write(key, settings::IloscUruchomien, count);
   return count;
 }

@@ -33,34 +33,34 @@ struct StartupSettings {
   int skoraNasycenie = 0;
 };
 
-// Reads every start-up setting from the store under `klucz`.
-StartupSettings readStartupSettings(const QString& klucz);
+// Reads every start-up setting from the store under `key`.
+StartupSettings readStartupSettings(const QString& key);
 
 // The window's top-left corner: the saved "left|top" when zapamietujPozycje
 // is 1 and the text holds two decimal integers around one "|"; otherwise 30
 // pixels in from the lower right corner of the work area.
-QPoint windowPosition(const QRect& obszarRoboczy, const QSize& rozmiarOkna, int zapamietujPozycje,
-                      const QString& pozycja);
+QPoint windowPosition(const QRect& workArea, const QSize& windowSize, int zapamietujPozycje,
+                      const QString& position);
 
 // "left|top", as PozycjaOknaGlownego stores it.
-QString positionText(const QPoint& polozenie);
+QString positionText(const QPoint& point);
 
 // The scrolling text at rest: the special text on 25 October, otherwise the
 // program's name, its version and " — pierwszy odtwarzacz radia Zefirada".
-QString composeIdleText(const QDate& dzisiaj, const QString& nazwaProgramu, const QString& wersja,
+QString composeIdleText(const QDate& today, const QString& nazwaProgramu, const QString& version,
                         const QString& napisSpecjalny);
 
 // The agent text handed to the audio engine: "name version (+home page)".
-QString composeUserAgent(const QString& nazwaProgramu, const QString& wersja,
+QString composeUserAgent(const QString& nazwaProgramu, const QString& version,
                          const QString& adresStronyProgramu);
 
 // The first command-line argument lower-cased ("" when there is none).
-// `argumenty` holds the program's name first, as QCoreApplication gives it.
-QString commandLineSwitch(const QStringList& argumenty);
+// `arguments` holds the program's name first, as QCoreApplication gives it.
+QString commandLineSwitch(const QStringList& arguments);
 
 // Milliseconds to whole seconds, the remainder dropped.
-int secondsFromMilliseconds(int milisekundy);
+int secondsFromMilliseconds(int milliseconds);
 
 // Raises IloscUruchomien by one and returns the new count. A store that
 // refuses the write costs the count of this start (logged), nothing more.
-int countLaunch(const QString& klucz);
+int countLaunch(const QString& key);

@@ -19,8 +19,8 @@ struct ConnectionJob {
   std::shared_ptr<audio::Engine> engine;
   std::shared_ptr<ConnectionRelay<PlaybackController>> relay;
   std::shared_ptr<std::atomic<bool>> stop;  // set on the main thread to end the attempt
-  int polaczenie = 0;                       // the attempt's number
-  QString adres;                            // AdresStrumienia, a copy
+  int attempt = 0;                          // the attempt's number
+  QString address;                          // AdresStrumienia, a copy
   int noDataMs = 15000;                     // buffering gives up after this long without data
   int bufferMs = 5000;                      // BuforOdczytu: how long filling the buffer takes at best
   int phaseMs = 30000;                      // buffering gives up after bufferMs + phaseMs in all
@@ -33,16 +33,16 @@ public:
 
   // With a known address, connects at once; otherwise asks the main thread
   // to look the address up.
-  void WatekPolaczeniaProc(const QString& lista);
+  void WatekPolaczeniaProc(const QString& playlist);
   // Creates the stream and buffers it; reports success or the failure code.
   void PolaczStrumien();
 
 private:
   // 0 when the buffer is ready, else the error code of the failure.
-  int buffer(audio::StreamHandle kanal);
-  void readHeaders(audio::StreamHandle kanal);
-  void report(int kod, qint64 liczba, const QByteArray& tekst);
-  void fail(audio::StreamHandle kanal, int kod);
+  int buffer(audio::StreamHandle stream);
+  void readHeaders(audio::StreamHandle stream);
+  void report(int code, qint64 number, const QByteArray& text);
+  void fail(audio::StreamHandle stream, int code);
   bool stopped() const { return *m_job.stop; }
 
   ConnectionJob m_job;

@@ -20,20 +20,20 @@ PlaybackController::PlaybackController(std::shared_ptr<audio::Engine> engine, Pl
                                        QObject* parent)
     : QObject(parent),
       m_engine(std::move(engine)),
-      m_teksty(std::move(texts)),
-      m_polaczenieInternetowe([] { return PolaczenieInternetowe(); }),
+      m_texts(std::move(texts)),
+      m_connectivityCheck([] { return PolaczenieInternetowe(); }),
       m_relay(std::make_shared<ConnectionRelay<PlaybackController>>(this)) {
-  connect(&m_straznik, &QTimer::timeout, this, &PlaybackController::checkStream);
-  m_pauza.setSingleShot(true);
-  connect(&m_pauza, &QTimer::timeout, this, &PlaybackController::PolaczStrumien);
+  connect(&m_watchdog, &QTimer::timeout, this, &PlaybackController::checkStream);
+  m_retryPause.setSingleShot(true);
+  connect(&m_retryPause, &QTimer::timeout, this, &PlaybackController::PolaczStrumien);
 }
 
 PlaybackController::~PlaybackController() {
-  Zakoncz();
+  shutdown();
 }
 
-bool PlaybackController::dymkiInformacyjne() const {
-  return settings::read(m_teksty.kluczUstawien, settings::PokazujDymki) == 1;
+bool PlaybackController::balloonsEnabled() const {
+  return settings::read(m_texts.kluczUstawien, settings::PokazujDymki) == 1;
 }
 
 std::optional<float> PlaybackController::volume() const {
@@ -48,9 +48,9 @@ std::uint32_t PlaybackController::engineVersion() {
   return audio::Engine::version();
 }
 
-QString PlaybackController::failureText(int kod) {
+QString PlaybackController::failureText(int code) {
   return QStringLiteral("Nie można otworzyć strumienia (kod błędu: %1)\rSpróbuj ponownie za kilka minut")
-      .arg(kod);
+      .arg(code);
 }
 
 bool PlaybackController::InicjujDzwiek() {
@@ -65,21 +65,21 @@ bool PlaybackController::InicjujDzwiek() {
 // The engine gives up on a silent server as the buffering wait does.
 audio::NetConfig PlaybackController::netConfig() const {
   audio::NetConfig config;
-  config.bufferMs = settings::read(m_teksty.kluczUstawien, settings::BuforOdczytu);
-  config.userAgent = m_teksty.agentSieciowy;
-  config.timeoutMs = m_czasy.noDataMs;
-  config.openMs = m_czasy.phaseMs;
+  config.bufferMs = settings::read(m_texts.kluczUstawien, settings::BuforOdczytu);
+  config.userAgent = m_texts.agentSieciowy;
+  config.timeoutMs = m_timing.noDataMs;
+  config.openMs = m_timing.phaseMs;
   return config;
 }
 
 void PlaybackController::PrzelaczOdtwarzanie() {
-  if (m_zakonczony)
+  if (m_shutDown)
     return;
   // While reconnecting the display already shows "stopped", yet the player is
   // still at work: the listener's action ends that for good.
   if (m_odtwarzanie || reconnecting())
-    return zatrzymaj();
-  if (!m_polaczenieInternetowe()) {
+    return stopPlayback();
+  if (!m_connectivityCheck()) {
     Q_EMIT balloon(QStringLiteral("Nie wykryłem dostępu do internetu"), true);
     return;
   }
@@ -91,87 +91,87 @@ void PlaybackController::PrzelaczOdtwarzanie() {
     return;
   }
   UruchomPolaczenie(
-      settings::read(m_teksty.kluczUstawien, settings::UrlStrumien, m_teksty.adresListyOdtwarzania));
+      settings::read(m_texts.kluczUstawien, settings::UrlStrumien, m_texts.adresListyOdtwarzania));
 }
 
-void PlaybackController::zatrzymaj() {
+void PlaybackController::stopPlayback() {
   m_odtwarzanie = false;
-  m_straznik.stop();
-  ++m_polaczenie;  // titles and reports still queued from this stream are dropped
+  m_watchdog.stop();
+  ++m_attempt;  // titles and reports still queued from this stream are dropped
   if (reconnecting()) {
     // No further try: the pause is cut short and a running try ends at once.
-    m_pauza.stop();
-    m_ponowienie = 0;
-    if (m_przerwij)
-      *m_przerwij = true;
+    m_retryPause.stop();
+    m_reconnectTry = 0;
+    if (m_stopFlag)
+      *m_stopFlag = true;
     m_engine->release();  // cuts a try's opening short; the next start initialises it again
     attemptOver();
   }
   PokazStanOdtwarzania();
-  if (dymkiInformacyjne())
+  if (balloonsEnabled())
     Q_EMIT balloon(QStringLiteral("Zatrzymano odtwarzanie"), false);
-  Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (zatrzymany)"));
-  Q_EMIT scrollingText(m_teksty.napisDomyslny);
+  Q_EMIT trayHint(m_texts.nazwaProgramu + QStringLiteral(" (zatrzymany)"));
+  Q_EMIT scrollingText(m_texts.napisDomyslny);
   m_engine->stop(m_kanalStrumienia);
   m_engine->free(m_kanalStrumienia);
 }
 
-void PlaybackController::UruchomPolaczenie(const QString& lista) {
+void PlaybackController::UruchomPolaczenie(const QString& playlist) {
   if (m_watekPolaczenia) {
     m_odtwarzanie = false;
     PokazStanOdtwarzania();
     return;
   }
   m_watekPolaczenia = true;
-  ++m_polaczenie;
-  const QString adres = m_adresStrumienia;
-  startWorker([lista](ConnectionWorker& w) { w.WatekPolaczeniaProc(lista); }, adres);
+  ++m_attempt;
+  const QString address = m_adresStrumienia;
+  startWorker([playlist](ConnectionWorker& w) { w.WatekPolaczeniaProc(playlist); }, address);
 }
 
-void PlaybackController::startWorker(std::function<void(ConnectionWorker&)> body, const QString& adres) {
+void PlaybackController::startWorker(std::function<void(ConnectionWorker&)> body, const QString& address) {
   ConnectionJob job;
   job.engine = m_engine;
   job.relay = m_relay;
-  job.stop = m_przerwij = std::make_shared<std::atomic<bool>>(false);
-  job.polaczenie = m_polaczenie;
-  job.adres = adres;
-  job.noDataMs = m_czasy.noDataMs;
-  job.bufferMs = settings::read(m_teksty.kluczUstawien, settings::BuforOdczytu);
-  job.phaseMs = m_czasy.phaseMs;
-  m_watek.start([job = std::move(job), body = std::move(body)] {
+  job.stop = m_stopFlag = std::make_shared<std::atomic<bool>>(false);
+  job.attempt = m_attempt;
+  job.address = address;
+  job.noDataMs = m_timing.noDataMs;
+  job.bufferMs = settings::read(m_texts.kluczUstawien, settings::BuforOdczytu);
+  job.phaseMs = m_timing.phaseMs;
+  m_thread.start([job = std::move(job), body = std::move(body)] {
     ConnectionWorker worker(job);
     body(worker);
   });
 }
 
-void PlaybackController::lookUp(int polaczenie, const QString& lista) {
-  if (!current(polaczenie))
+void PlaybackController::lookUp(int attempt, const QString& playlist) {
+  if (!current(attempt))
     return;
   PokazInformacje(QStringLiteral("pobieram informacje o strumieniu..."));
-  auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
-  pobieracz->setTotalTimeoutMs(m_czasy.phaseMs);
-  connect(pobieracz, &Downloader::textDone, this, &PlaybackController::ListaDoneString);
-  connect(pobieracz, &Downloader::failed, this, [this](Downloader* d) { ListaError(d); });
-  pobieracz->getText(QUrl(lista));
+  auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
+  downloader->setTotalTimeoutMs(m_timing.phaseMs);
+  connect(downloader, &Downloader::textDone, this, &PlaybackController::ListaDoneString);
+  connect(downloader, &Downloader::failed, this, [this](Downloader* d) { ListaError(d); });
+  downloader->getText(QUrl(playlist));
 }
 
-void PlaybackController::ListaDoneString(Downloader*, const QByteArray& tekst) {
-  if (m_zakonczony)
+void PlaybackController::ListaDoneString(Downloader*, const QByteArray& text) {
+  if (m_shutDown)
     return;
-  const QString adres = streamAddressFromPlaylist(tekst);
-  if (adres.isEmpty())
+  const QString address = streamAddressFromPlaylist(text);
+  if (address.isEmpty())
     return TrybAwaryjny();
-  m_adresStrumienia = adres;
+  m_adresStrumienia = address;
   PolaczStrumien();
 }
 
 void PlaybackController::ListaError(Downloader*) {
-  if (!m_zakonczony)
+  if (!m_shutDown)
     TrybAwaryjny();
 }
 
 void PlaybackController::PolaczStrumien() {
-  if (m_zakonczony)
+  if (m_shutDown)
     return;
   if (m_adresStrumienia.isEmpty())
     return attemptOver();
@@ -182,100 +182,100 @@ void PlaybackController::PolaczStrumien() {
 // Tells the program's service that a connection is being made; the answer
 // is neither used nor waited for.
 void PlaybackController::notifyService() {
-  auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
-  pobieracz->setTotalTimeoutMs(m_czasy.phaseMs);
-  pobieracz->getText(QUrl(m_teksty.adresSerwisu + m_teksty.wersja));
+  auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
+  downloader->setTotalTimeoutMs(m_timing.phaseMs);
+  downloader->getText(QUrl(m_texts.adresSerwisu + m_texts.wersja));
 }
 
-void PlaybackController::streamFailed(int polaczenie, audio::StreamHandle kanal, int kod) {
-  if (!current(polaczenie)) {
-    if (kanal && !m_zakonczony)
-      m_engine->free(kanal);
+void PlaybackController::streamFailed(int attempt, audio::StreamHandle stream, int code) {
+  if (!current(attempt)) {
+    if (stream && !m_shutDown)
+      m_engine->free(stream);
     return;
   }
-  if (m_ponowienie > 0) {
-    if (kanal)
-      m_engine->free(kanal);
-    m_ostatniBlad = kod;
+  if (m_reconnectTry > 0) {
+    if (stream)
+      m_engine->free(stream);
+    m_lastError = code;
     return retry();
   }
-  WmStrumien(StrumienBlad, kod, {});
+  WmStrumien(ReportFailed, code, {});
 }
 
-void PlaybackController::streamReady(int polaczenie, audio::StreamHandle kanal,
-                                     std::shared_ptr<TitleReader> tytul) {
-  if (!current(polaczenie)) {
-    if (!m_zakonczony)
-      m_engine->free(kanal);
+void PlaybackController::streamReady(int attempt, audio::StreamHandle stream,
+                                     std::shared_ptr<TitleReader> reader) {
+  if (!current(attempt)) {
+    if (!m_shutDown)
+      m_engine->free(stream);
     return;
   }
-  m_kanalStrumienia = kanal;
+  m_kanalStrumienia = stream;
   // A block may come many times a second: at most one read waits on the main
   // thread at any time, and reads are spaced out (titleDue).
-  auto oczekuje = std::make_shared<std::atomic<bool>>(false);
-  m_engine->setMetadataCallback(kanal, [relay = m_relay, polaczenie, tytul, oczekuje] {
-    if (!oczekuje->exchange(true))
+  auto pending = std::make_shared<std::atomic<bool>>(false);
+  m_engine->setMetadataCallback(stream, [relay = m_relay, attempt, reader, pending] {
+    if (!pending->exchange(true))
       relay->post(
-          [polaczenie, tytul, oczekuje](PlaybackController& c) { c.titleDue(polaczenie, tytul, oczekuje); });
+          [attempt, reader, pending](PlaybackController& c) { c.titleDue(attempt, reader, pending); });
   });
   // The volume is set before the first sound, so nothing plays louder than asked.
   m_engine->setVolume(
-      kanal, static_cast<float>(settings::read(m_teksty.kluczUstawien, settings::PoziomGlosnosci)) / 100.0f);
-  if (!m_engine->play(kanal))
-    return streamFailed(polaczenie, kanal, static_cast<int>(m_engine->lastError()));
-  m_ponowienie = 0;
+      stream, static_cast<float>(settings::read(m_texts.kluczUstawien, settings::PoziomGlosnosci)) / 100.0f);
+  if (!m_engine->play(stream))
+    return streamFailed(attempt, stream, static_cast<int>(m_engine->lastError()));
+  m_reconnectTry = 0;
   m_odtwarzanie = true;
   PokazStanOdtwarzania();
   attemptOver();
-  m_zastojMs = 0;
-  m_straznik.start(m_czasy.watchdogMs);
+  m_stalledMs = 0;
+  m_watchdog.start(m_timing.watchdogMs);
 }
 
 void PlaybackController::showNotConnected(const QString& balloonText) {
-  Q_EMIT scrollingText(m_teksty.napisDomyslny);
-  Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
+  Q_EMIT scrollingText(m_texts.napisDomyslny);
+  Q_EMIT trayHint(m_texts.nazwaProgramu + QStringLiteral(" (niepodłączony)"));
   Q_EMIT balloon(balloonText, true);
 }
 
 // Reads the newest title, at most a few times a second; blocks that came in
 // between are read together (only the newest counts).
-void PlaybackController::titleDue(int polaczenie, const std::shared_ptr<TitleReader>& tytul,
-                                  const std::shared_ptr<std::atomic<bool>>& oczekuje) {
-  constexpr qint64 kOdstepMs = 250;
-  if (!current(polaczenie))
+void PlaybackController::titleDue(int attempt, const std::shared_ptr<TitleReader>& reader,
+                                  const std::shared_ptr<std::atomic<bool>>& pending) {
+  constexpr qint64 kTitleGapMs = 250;
+  if (!current(attempt))
     return;
-  if (m_odczytTytulu.isValid() && m_odczytTytulu.elapsed() < kOdstepMs) {
-    QTimer::singleShot(kOdstepMs - m_odczytTytulu.elapsed(), this,
-                       [this, polaczenie, tytul, oczekuje] { titleDue(polaczenie, tytul, oczekuje); });
+  if (m_sinceTitleRead.isValid() && m_sinceTitleRead.elapsed() < kTitleGapMs) {
+    QTimer::singleShot(kTitleGapMs - m_sinceTitleRead.elapsed(), this,
+                       [this, attempt, reader, pending] { titleDue(attempt, reader, pending); });
     return;
   }
-  m_odczytTytulu.start();
-  *oczekuje = false;  // a block from now on asks for another read
-  tytul->OdczytajTytul();
+  m_sinceTitleRead.start();
+  *pending = false;  // a block from now on asks for another read
+  reader->OdczytajTytul();
 }
 
 void PlaybackController::attemptOver() {
   m_watekPolaczenia = false;
 }
 
-void PlaybackController::WmStrumien(int kod, qint64 liczba, const QByteArray& tekst) {
-  switch (kod) {
-  case StrumienBlad:
-    showNotConnected(failureText(static_cast<int>(liczba)));
+void PlaybackController::WmStrumien(int code, qint64 number, const QByteArray& text) {
+  switch (code) {
+  case ReportFailed:
+    showNotConnected(failureText(static_cast<int>(number)));
     m_engine->release();
     m_odtwarzanie = false;
-    m_straznik.stop();
+    m_watchdog.stop();
     PokazStanOdtwarzania();
     m_adresStrumienia.clear();
     attemptOver();
     break;
-  case StrumienBuforowanie:
-    PokazInformacje(QStringLiteral("buforowanie: %1%").arg(liczba));
+  case ReportBuffering:
+    PokazInformacje(QStringLiteral("buforowanie: %1%").arg(number));
     break;
-  case StrumienNazwa:
-  case StrumienBitrate:
-  case StrumienTytul:
-    sciezkaStatusu(tekst);
+  case ReportName:
+  case ReportBitrate:
+  case ReportTitle:
+    showStatus(text);
     break;
   default:
     break;
@@ -287,39 +287,39 @@ void PlaybackController::WmStrumien(int kod, qint64 liczba, const QByteArray& te
 // server that went away and did not come back ends playback as a failure.
 void PlaybackController::checkStream() {
   if (!m_odtwarzanie)
-    return m_straznik.stop();
+    return m_watchdog.stop();
   if (m_engine->outputLost())
-    return WmStrumien(StrumienBlad, static_cast<int>(audio::Error::NoDevice), {});
+    return WmStrumien(ReportFailed, static_cast<int>(audio::Error::NoDevice), {});
   const audio::StreamState state = m_engine->state(m_kanalStrumienia);
-  m_zastojMs = state == audio::StreamState::Stalled ? m_zastojMs + m_czasy.watchdogMs : 0;
+  m_stalledMs = state == audio::StreamState::Stalled ? m_stalledMs + m_timing.watchdogMs : 0;
   if (state == audio::StreamState::Ended || state == audio::StreamState::Failed ||
-      m_zastojMs >= m_czasy.stallMs)
+      m_stalledMs >= m_timing.stallMs)
     streamLost();
 }
 
 // Nothing plays any more: the display shows it at once, and the player tries
 // to connect again to the same address, a few times with growing pauses.
 void PlaybackController::streamLost() {
-  m_straznik.stop();
+  m_watchdog.stop();
   m_engine->free(m_kanalStrumienia);
   m_odtwarzanie = false;
   PokazStanOdtwarzania();
   m_watekPolaczenia = true;
-  ++m_polaczenie;
-  m_ponowienie = 0;
-  m_ostatniBlad = static_cast<int>(audio::Error::Ended);
+  ++m_attempt;
+  m_reconnectTry = 0;
+  m_lastError = static_cast<int>(audio::Error::Ended);
   retry();
 }
 
 void PlaybackController::retry() {
-  const int tries = static_cast<int>(m_czasy.reconnectPausesMs.size());
-  if (m_ponowienie >= tries) {
-    m_ponowienie = 0;
-    return WmStrumien(StrumienBlad, m_ostatniBlad, {});
+  const int tries = static_cast<int>(m_timing.reconnectPausesMs.size());
+  if (m_reconnectTry >= tries) {
+    m_reconnectTry = 0;
+    return WmStrumien(ReportFailed, m_lastError, {});
   }
-  ++m_ponowienie;
-  PokazInformacje(QStringLiteral("ponowne łączenie... (%1/%2)").arg(m_ponowienie).arg(tries));
-  m_pauza.start(m_czasy.reconnectPausesMs.at(m_ponowienie - 1));
+  ++m_reconnectTry;
+  PokazInformacje(QStringLiteral("ponowne łączenie... (%1/%2)").arg(m_reconnectTry).arg(tries));
+  m_retryPause.start(m_timing.reconnectPausesMs.at(m_reconnectTry - 1));
 }
 
 void PlaybackController::PokazStanOdtwarzania() {
@@ -331,31 +331,31 @@ void PlaybackController::SluchanieTimerTimer() {
     ++m_sekundySluchania;
 }
 
-void PlaybackController::RegulatorTrackBarChange(int pozycja) {
-  m_engine->setVolume(m_kanalStrumienia, static_cast<float>(pozycja) / 100.0f);
+void PlaybackController::RegulatorTrackBarChange(int position) {
+  m_engine->setVolume(m_kanalStrumienia, static_cast<float>(position) / 100.0f);
   // A refused write costs only the volume's memory for the next stream.
-  settings::write(m_teksty.kluczUstawien, settings::PoziomGlosnosci, pozycja);
+  settings::write(m_texts.kluczUstawien, settings::PoziomGlosnosci, position);
 }
 
-void PlaybackController::Zakoncz() {
-  if (m_zakonczony)
+void PlaybackController::shutdown() {
+  if (m_shutDown)
     return;
-  m_zakonczony = true;
-  ++m_polaczenie;
+  m_shutDown = true;
+  ++m_attempt;
   m_relay->close();
-  if (m_przerwij)
-    *m_przerwij = true;
-  m_straznik.stop();
-  m_pauza.stop();
+  if (m_stopFlag)
+    *m_stopFlag = true;
+  m_watchdog.stop();
+  m_retryPause.stop();
   m_engine->release();  // ends every stream and interrupts one being opened
-  m_watek.finish(std::chrono::milliseconds(500));
+  m_thread.finish(std::chrono::milliseconds(500));
   m_odtwarzanie = false;
   m_watekPolaczenia = false;
 }
 
-bool PlaybackController::ZagrajDzwiek(const QString& plik) {
+bool PlaybackController::playSound(const QString& fileName) {
   if (!m_engine->isInitialised() && !InicjujDzwiek())
     return false;
-  const audio::StreamHandle dzwiek = m_engine->openFile(plik);
-  return dzwiek != 0 && m_engine->play(dzwiek);
+  const audio::StreamHandle sound = m_engine->openFile(fileName);
+  return sound != 0 && m_engine->play(sound);
 }

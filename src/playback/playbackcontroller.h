@@ -56,12 +56,12 @@ struct PlaybackTiming {
 };
 
 // The codes of the reports from the connection thread (WM_STRUMIEN).
-enum KodStrumienia : int {
-  StrumienBlad = 1,         // the stream failed; number: the engine's error code
-  StrumienBuforowanie = 2,  // number: per cent of the buffer filled
-  StrumienNazwa = 3,        // text: the station's name
-  StrumienBitrate = 4,      // text: "bitrate: " and the value
-  StrumienTytul = 7,        // text: the current title
+enum StreamReport : int {
+  ReportFailed = 1,     // the stream failed; number: the engine's error code
+  ReportBuffering = 2,  // number: per cent of the buffer filled
+  ReportName = 3,       // text: the station's name
+  ReportBitrate = 4,    // text: "bitrate: " and the value
+  ReportTitle = 7,      // text: the current title
 };
 
 class PlaybackController : public QObject {
@@ -72,42 +72,42 @@ public:
   PlaybackController(std::shared_ptr<audio::Engine> engine, PlaybackTexts texts, QObject* parent = nullptr);
   ~PlaybackController() override;
 
-  void setTiming(const PlaybackTiming& timing) { m_czasy = timing; }
+  void setTiming(const PlaybackTiming& timing) { m_timing = timing; }
   // PolaczenieInternetowe by default; tests and the desktop may replace it.
-  void setConnectivityCheck(std::function<bool()> check) { m_polaczenieInternetowe = std::move(check); }
-  StatusLog& statusLog() { return m_statusy; }
+  void setConnectivityCheck(std::function<bool()> check) { m_connectivityCheck = std::move(check); }
+  StatusLog& statusLog() { return m_statusLog; }
 
   // Operations of the player (main thread).
   bool InicjujDzwiek();
   void PrzelaczOdtwarzanie();
-  void UruchomPolaczenie(const QString& lista);
+  void UruchomPolaczenie(const QString& playlist);
   void PokazStanOdtwarzania();
   void SluchanieTimerTimer();
-  void RegulatorTrackBarChange(int pozycja);
-  void PokazInformacje(const QString& tekst);
-  void WmStrumien(int kod, qint64 liczba, const QByteArray& tekst);
-  void ListaDoneString(Downloader* pobieracz, const QByteArray& tekst);
-  void ListaError(Downloader* pobieracz);
+  void RegulatorTrackBarChange(int position);
+  void PokazInformacje(const QString& text);
+  void WmStrumien(int code, qint64 number, const QByteArray& text);
+  void ListaDoneString(Downloader* downloader, const QByteArray& text);
+  void ListaError(Downloader* downloader);
   void TrybAwaryjny();
-  void AwaryjnyDone(Downloader* pobieracz, const QString& plik);
-  void AwaryjnyError(Downloader* pobieracz);
+  void AwaryjnyDone(Downloader* downloader, const QString& fileName);
+  void AwaryjnyError(Downloader* downloader);
   void PolaczStrumien();
   // A notification sound: the file plays once, beside whatever plays; the
   // engine is made ready when it is not yet. False when it could not be played.
-  bool ZagrajDzwiek(const QString& plik);
+  bool playSound(const QString& fileName);
   // At exit: ends a running attempt without touching any window or waiting
   // on the network, and releases the engine. Idempotent.
-  void Zakoncz();
+  void shutdown();
 
   // State read by the window and the other parts of the program.
   bool Odtwarzanie() const { return m_odtwarzanie; }
   bool WatekPolaczenia() const { return m_watekPolaczenia; }
-  bool reconnecting() const { return m_ponowienie > 0; }
+  bool reconnecting() const { return m_reconnectTry > 0; }
   audio::StreamHandle KanalStrumienia() const { return m_kanalStrumienia; }
   QString AdresStrumienia() const { return m_adresStrumienia; }
   QString BiezacyStatus() const { return m_biezacyStatus; }
   int SekundySluchania() const { return m_sekundySluchania; }
-  void setSekundySluchania(int sekundy) { m_sekundySluchania = sekundy; }
+  void setSekundySluchania(int seconds) { m_sekundySluchania = seconds; }
   audio::Engine& engine() { return *m_engine; }
   // The playing stream's volume (0..1); nothing when no stream is open.
   std::optional<float> volume() const;
@@ -117,7 +117,7 @@ public:
   static std::uint32_t engineVersion();
 
   // The text of the failure balloon for an engine error code.
-  static QString failureText(int kod);
+  static QString failureText(int code);
 
 Q_SIGNALS:
   void balloon(const QString& text, bool error);
@@ -130,36 +130,36 @@ private:
   friend class ConnectionWorker;
 
   // Reports of the connection thread, each tagged with its attempt.
-  bool current(int polaczenie) const { return polaczenie == m_polaczenie && !m_zakonczony; }
-  void lookUp(int polaczenie, const QString& lista);
+  bool current(int attempt) const { return attempt == m_attempt && !m_shutDown; }
+  void lookUp(int attempt, const QString& playlist);
   void notifyService();
-  void streamFailed(int polaczenie, audio::StreamHandle kanal, int kod);
-  void streamReady(int polaczenie, audio::StreamHandle kanal, std::shared_ptr<TitleReader> tytul);
-  void titleDue(int polaczenie, const std::shared_ptr<TitleReader>& tytul,
-                const std::shared_ptr<std::atomic<bool>>& oczekuje);
+  void streamFailed(int attempt, audio::StreamHandle stream, int code);
+  void streamReady(int attempt, audio::StreamHandle stream, std::shared_ptr<TitleReader> reader);
+  void titleDue(int attempt, const std::shared_ptr<TitleReader>& reader,
+                const std::shared_ptr<std::atomic<bool>>& pending);
 
-  void startThread(const QString& lista, const QString& adres);
-  void startWorker(std::function<void(class ConnectionWorker&)> body, const QString& adres);
-  void sciezkaStatusu(const QByteArray& status);
+  void startThread(const QString& playlist, const QString& address);
+  void startWorker(std::function<void(class ConnectionWorker&)> body, const QString& address);
+  void showStatus(const QByteArray& status);
   void showNotConnected(const QString& balloonText);
-  void zatrzymaj();
+  void stopPlayback();
   void attemptOver();
   void checkStream();
   void streamLost();
   void retry();
-  bool dymkiInformacyjne() const;
+  bool balloonsEnabled() const;
   audio::NetConfig netConfig() const;
 
   std::shared_ptr<audio::Engine> m_engine;
-  PlaybackTexts m_teksty;
-  PlaybackTiming m_czasy;
-  std::function<bool()> m_polaczenieInternetowe;
+  PlaybackTexts m_texts;
+  PlaybackTiming m_timing;
+  std::function<bool()> m_connectivityCheck;
   std::shared_ptr<ConnectionRelay<PlaybackController>> m_relay;
-  std::shared_ptr<std::atomic<bool>> m_przerwij;  // the running worker's stop flag; set on main
-  ConnectionThread m_watek;
-  StatusLog m_statusy;
-  QTimer m_straznik;  // watches a playing stream
-  QTimer m_pauza;     // the pause before the next reconnection try
+  std::shared_ptr<std::atomic<bool>> m_stopFlag;  // the running worker's stop flag; set on main
+  ConnectionThread m_thread;
+  StatusLog m_statusLog;
+  QTimer m_watchdog;    // watches a playing stream
+  QTimer m_retryPause;  // the pause before the next reconnection try
 
   std::atomic<bool> m_odtwarzanie{false};                 // Odtwarzanie; written on main
   std::atomic<bool> m_watekPolaczenia{false};             // WatekPolaczenia; written on main
@@ -167,10 +167,10 @@ private:
   QString m_adresStrumienia;                              // AdresStrumienia; main only, workers get copies
   QString m_biezacyStatus;                                // BiezacyStatus
   int m_sekundySluchania = 0;                             // SekundySluchania
-  int m_polaczenie = 0;          // number of the current attempt; older reports are dropped
-  int m_ponowienie = 0;          // reconnection try under way (1..), 0 when none
-  int m_ostatniBlad = 0;         // error code of the last failed reconnection try
-  int m_zastojMs = 0;            // how long the playing stream has been stalled
-  QElapsedTimer m_odczytTytulu;  // since the last title read; invalid before the first
-  bool m_zakonczony = false;
+  int m_attempt = 0;               // number of the current attempt; older reports are dropped
+  int m_reconnectTry = 0;          // reconnection try under way (1..), 0 when none
+  int m_lastError = 0;             // error code of the last failed reconnection try
+  int m_stalledMs = 0;             // how long the playing stream has been stalled
+  QElapsedTimer m_sinceTitleRead;  // since the last title read; invalid before the first
+  bool m_shutDown = false;
 };

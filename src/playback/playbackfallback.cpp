@@ -11,32 +11,32 @@
 
 void PlaybackController::TrybAwaryjny() {
   PokazInformacje(QStringLiteral("uruchamiam w trybie awaryjnym..."));
-  const QString katalog = KatalogTymczasowy();
-  if (katalog.isEmpty())
+  const QString folder = KatalogTymczasowy();
+  if (folder.isEmpty())
     return AwaryjnyError(nullptr);
-  auto* pobieracz = new Downloader(m_teksty.nazwaAgenta, this);
-  pobieracz->setTotalTimeoutMs(m_czasy.phaseMs);
-  pobieracz->setMaxFileBytes(Downloader::defaultMaxTextBytes);
-  connect(pobieracz, &Downloader::fileDone, this, &PlaybackController::AwaryjnyDone);
-  connect(pobieracz, &Downloader::failed, this, [this](Downloader* d) { AwaryjnyError(d); });
-  pobieracz->getFile(QUrl(m_teksty.adresSerwisu + m_teksty.wersja + QStringLiteral("/xml")),
-                     katalog + QStringLiteral("eterion_aktualizacja.xml"));
+  auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
+  downloader->setTotalTimeoutMs(m_timing.phaseMs);
+  downloader->setMaxFileBytes(Downloader::defaultMaxTextBytes);
+  connect(downloader, &Downloader::fileDone, this, &PlaybackController::AwaryjnyDone);
+  connect(downloader, &Downloader::failed, this, [this](Downloader* d) { AwaryjnyError(d); });
+  downloader->getFile(QUrl(m_texts.adresSerwisu + m_texts.wersja + QStringLiteral("/xml")),
+                      folder + QStringLiteral("eterion_aktualizacja.xml"));
 }
 
 // A document without an address ends the attempt like a failed download, so
 // the listener learns that nothing will play.
-void PlaybackController::AwaryjnyDone(Downloader* pobieracz, const QString& plik) {
-  if (m_zakonczony)
+void PlaybackController::AwaryjnyDone(Downloader* downloader, const QString& fileName) {
+  if (m_shutDown)
     return;
-  const QString adres = streamAddressFromServiceDocument(plik);
-  if (adres.isEmpty())
-    return AwaryjnyError(pobieracz);
-  m_adresStrumienia = adres;
+  const QString address = streamAddressFromServiceDocument(fileName);
+  if (address.isEmpty())
+    return AwaryjnyError(downloader);
+  m_adresStrumienia = address;
   PolaczStrumien();
 }
 
 void PlaybackController::AwaryjnyError(Downloader*) {
-  if (m_zakonczony)
+  if (m_shutDown)
     return;
   showNotConnected(
       QStringLiteral("Wygląda na to, że Zefirada ma chwilowe problemy i nie można otworzyć "

@@ -4,18 +4,18 @@
 #include "playback/playbackcontroller.h"
 #include "playback/streamtext.h"
 
-void PlaybackController::PokazInformacje(const QString& tekst) {
-  Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" [") + tekst + QLatin1Char(']'));
-  Q_EMIT scrollingText(QLatin1Char('[') + tekst + QLatin1Char(']'));
+void PlaybackController::PokazInformacje(const QString& text) {
+  Q_EMIT trayHint(m_texts.nazwaProgramu + QStringLiteral(" [") + text + QLatin1Char(']'));
+  Q_EMIT scrollingText(QLatin1Char('[') + text + QLatin1Char(']'));
 }
 
-void PlaybackController::sciezkaStatusu(const QByteArray& status) {
-  const QString tekst = decodeStatus(status);
-  if (dymkiInformacyjne())
-    Q_EMIT balloon(tekst, false);
-  Q_EMIT trayHint(m_teksty.nazwaProgramu + QStringLiteral(" (odtwarzanie: ") + tekst + QLatin1Char(')'));
+void PlaybackController::showStatus(const QByteArray& status) {
+  const QString text = decodeStatus(status);
+  if (balloonsEnabled())
+    Q_EMIT balloon(text, false);
+  Q_EMIT trayHint(m_texts.nazwaProgramu + QStringLiteral(" (odtwarzanie: ") + text + QLatin1Char(')'));
   Q_EMIT scrollingText(decodeStatus(":: " + status + " ::"));
-  m_biezacyStatus = tekst;
-  Q_EMIT statusChanged(tekst);
-  m_statusy.ZapiszStatus(status);
+  m_biezacyStatus = text;
+  Q_EMIT statusChanged(text);
+  m_statusLog.ZapiszStatus(status);
 }

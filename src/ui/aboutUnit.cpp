@@ -135,11 +135,11 @@ void TInformacjeForma::UtworzStroneInformacji() {
   NazwaLabel = etykieta(QStringLiteral("Eterofon"), strona, {8, 164}, tahoma(8, true));
   OpisLabel =
       etykieta(QStringLiteral("Odtwarzacz radia wolnościowego Zefirada"), strona, {8, 180}, tahoma(8));
-  RadioUrlLabel = new LinkLabel(Stale().AdresStronyRadia, strona);
+  RadioUrlLabel = new LinkLabel(constants().AdresStronyRadia, strona);
   RadioUrlLabel->move(8, 196);
   AutorLabel =
       etykieta(QStringLiteral("Autor programu: zespół Eterofonu"), strona, {8, 224}, tahoma(8, true));
-  AutorUrlLabel = new LinkLabel(Stale().AdresStronyProgramu, strona);
+  AutorUrlLabel = new LinkLabel(constants().AdresStronyProgramu, strona);
   AutorUrlLabel->move(8, 240);
 
   FacebookImage = new QLabel(strona);
@@ -207,7 +207,7 @@ void TInformacjeForma::showEvent(QShowEvent* event) {
     return;
   UmiescOkno();
   DopasujCzas();
-  m_efekt.start(Stale().NazwaProgramu, kWysokoscCzcionki, kSzerokoscCzcionki, FxPanel->size(),
+  m_efekt.start(constants().NazwaProgramu, kWysokoscCzcionki, kSzerokoscCzcionki, FxPanel->size(),
                 FxPanel->logicalDpiY());
 }
 
@@ -238,13 +238,13 @@ bool TInformacjeForma::OtworzAdres(const QString& adres) {
 }
 
 void TInformacjeForma::RadioUrlLabelClick() {
-  OtworzAdres(settings::read(m_klucz, settings::UrlStrona, Stale().AdresStronyRadia));
+  OtworzAdres(settings::read(m_klucz, settings::UrlStrona, constants().AdresStronyRadia));
 }
 
 void TInformacjeForma::AutorUrlLabelClick() {
-  OtworzAdres(Stale().AdresStronyProgramu);
+  OtworzAdres(constants().AdresStronyProgramu);
 }
 
 void TInformacjeForma::FacebookImageClick() {
-  OtworzAdres(Stale().AdresFacebook);
+  OtworzAdres(constants().AdresFacebook);
 }

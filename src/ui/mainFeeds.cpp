@@ -13,7 +13,7 @@
 #include <QCoreApplication>
 
 void TRegulatorForma::createFeeds() {
-  const StaleTeksty& texts = Stale();
+  const ConstantTexts& texts = constants();
   m_feeds = new FeedWatcher(
       {texts.KluczUstawien, texts.NazwaAgenta, texts.AdresRss, SciezkaDzwieku(1)},
       [this] { return isPlaying(); }, this);
@@ -34,7 +34,7 @@ void TRegulatorForma::RssTimerTimer() {
 void TRegulatorForma::playNoticeSound(const QString& path) {
   if (!m_player)
     createPlayer();
-  m_player->ZagrajDzwiek(path);
+  m_player->playSound(path);
 }
 
 // Shown modally; the check ends for this run once it has closed.
@@ -44,9 +44,9 @@ void TRegulatorForma::PokazAktualizacje(const UpdateOffer& oferta) {
   // download then fails with the connection question.
   const QString folder = KatalogTymczasowy();
   UpdateWindowTexts texts{
-      {Stale().NazwaAgenta, folder.isEmpty() ? QString() : folder + Stale().PlikInstalatora,
+      {constants().NazwaAgenta, folder.isEmpty() ? QString() : folder + constants().PlikInstalatora,
        key.value_or(installer::PublicKey{})},
-      Stale().AdresStronyProgramu};
+      constants().AdresStronyProgramu};
   TAktualizacjeForma window(texts, oferta);
   window.exec();
 }

@@ -56,7 +56,7 @@ void TRegulatorForma::RegulacjaMenuItemClick() {
   const std::optional<float> volume = playing ? m_player->volume() : std::nullopt;
   m_view->RegulatorTrackBar->setPosition(
       volume ? int(std::nearbyint(*volume * 100.0f))
-             : settings::read(Stale().KluczUstawien, settings::PoziomGlosnosci));
+             : settings::read(constants().KluczUstawien, settings::PoziomGlosnosci));
   m_view->showPlaying(playing);
   if (!playing)
     showScrollingText(m_state.NapisDomyslny);

@@ -22,11 +22,11 @@ constexpr int kListeningTickMs = 1000;  // ms, one tick adds one second of liste
 // the tray hint, the scrolling text and the playing state.
 void TRegulatorForma::createPlayer() {
   PlaybackTexts texts;
-  texts.nazwaProgramu = Stale().NazwaProgramu;
-  texts.kluczUstawien = Stale().KluczUstawien;
-  texts.adresListyOdtwarzania = Stale().AdresListyOdtwarzania;
-  texts.adresSerwisu = Stale().AdresSerwisu;
-  texts.nazwaAgenta = Stale().NazwaAgenta;
+  texts.nazwaProgramu = constants().NazwaProgramu;
+  texts.kluczUstawien = constants().KluczUstawien;
+  texts.adresListyOdtwarzania = constants().AdresListyOdtwarzania;
+  texts.adresSerwisu = constants().AdresSerwisu;
+  texts.nazwaAgenta = constants().NazwaAgenta;
   texts.agentSieciowy = m_state.AgentSieciowy;
   texts.napisDomyslny = m_state.NapisDomyslny;
   texts.wersja = WersjaPliku(QCoreApplication::applicationFilePath());
@@ -76,7 +76,7 @@ bool TRegulatorForma::InicjujDzwiek() {
 // window is not touched from here on.
 void TRegulatorForma::releaseSound() {
   if (m_player)
-    m_player->Zakoncz();
+    m_player->shutdown();
   m_listeningTimer.stop();
 }
 
@@ -89,5 +89,5 @@ void TRegulatorForma::RegulatorTrackBarChange(int position) {
   if (m_player)
     m_player->RegulatorTrackBarChange(position);
   else
-    settings::write(Stale().KluczUstawien, settings::PoziomGlosnosci, position);
+    settings::write(constants().KluczUstawien, settings::PoziomGlosnosci, position);
 }

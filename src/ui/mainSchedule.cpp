@@ -28,7 +28,7 @@ constexpr int kKolejnePobrania = 180000;
 constexpr int kTakt = 500;
 
 QString settingsKey() {
-  return Stale().KluczUstawien;
+  return constants().KluczUstawien;
 }
 
 // Titles come from the station: a hint shows them as text, never as markup.
@@ -40,13 +40,13 @@ QString plainHint(const QString& text) {
 
 void TRegulatorForma::createSchedule() {
   OdswiezanieRamowki::Ustawienia ustawienia;
-  ustawienia.AdresRamowki = QUrl(Stale().AdresRamowki);
-  ustawienia.NazwaAgenta = Stale().NazwaAgenta;
+  ustawienia.AdresRamowki = QUrl(constants().AdresRamowki);
+  ustawienia.NazwaAgenta = constants().NazwaAgenta;
   const QString katalog = KatalogTymczasowy();
   // Without a private folder there is nothing to cache into: every download
   // fails and the command stays off.
   ustawienia.plik = katalog.isEmpty() ? QString() : katalog + QStringLiteral("eterion_ramowka.xml");
-  ustawienia.WersjaRamowki = Stale().WersjaRamowki;
+  ustawienia.WersjaRamowki = constants().WersjaRamowki;
   ustawienia.harmonogram = [] { return settings::read(settingsKey(), settings::RamowkaHarmonogram); };
   m_schedule = new OdswiezanieRamowki(std::move(ustawienia), this);
   connect(m_schedule, &OdswiezanieRamowki::dostepnaChanged, m_tray->menu()->RamowkaMenuItem,
@@ -89,7 +89,7 @@ void TRegulatorForma::ZapytajOAudycje(const Przypomnienie& p) {
   if (!isPlaying() && settings::read(settingsKey(), settings::DzwiekNaZywo) == 1) {
     const QString plik = settings::read(settingsKey(), settings::DzwiekNaZywoPlik, SciezkaDzwieku(2));
     if (QFileInfo(plik).isFile())
-      m_player->ZagrajDzwiek(plik);
+      m_player->playSound(plik);
   }
   const bool tak = ZapytajOStart(p.godzina, p.nazwa, p.opis, p.prowadzacy);
   m_reminders.zamknieto();

@@ -27,8 +27,8 @@ void TRegulatorForma::UstawieniaMenuItemClick() {
 
   const QString folder = QCoreApplication::applicationDirPath();
   OtoczenieUstawien otoczenie;
-  otoczenie.klucz = Stale().KluczUstawien;
-  otoczenie.nazwaProgramu = Stale().NazwaProgramu;
+  otoczenie.klucz = constants().KluczUstawien;
+  otoczenie.nazwaProgramu = constants().NazwaProgramu;
   otoczenie.plikProgramu = QCoreApplication::applicationFilePath();
   otoczenie.folderSkor = QDir(folder).filePath(QStringLiteral("skins"));
   otoczenie.narzedzie = DodajUkosnik(folder) + QStringLiteral("eterionadmin");
@@ -49,7 +49,7 @@ void TRegulatorForma::UstawieniaMenuItemClick() {
     TRegulatorForma* forma;
     TUstawieniaForma* okno;
     ~Zamkniecie() {
-      settings::write(Stale().KluczUstawien, settings::UstawieniaZakladka, okno->zakladka());
+      settings::write(constants().KluczUstawien, settings::UstawieniaZakladka, okno->zakladka());
       forma->m_settingsWindow = nullptr;
     }
   } zamkniecie{this, &okno};
@@ -76,5 +76,5 @@ void TRegulatorForma::UstawieniaMenuItemClick() {
   m_state.ZapisStatusow = w.zapisStatusow;
   m_state.PlikStatusow = w.plikStatusow;
   if (!w.bladNarzedzia.isEmpty())
-    QMessageBox::critical(nullptr, Stale().NazwaProgramu, w.bladNarzedzia);
+    QMessageBox::critical(nullptr, constants().NazwaProgramu, w.bladNarzedzia);
 }

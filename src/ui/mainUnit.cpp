@@ -33,7 +33,7 @@ constexpr int kHeight = 156;
 constexpr std::uint32_t kEngineVersion = 0x0204;
 
 QString settingsKey() {
-  return Stale().KluczUstawien;
+  return constants().KluczUstawien;
 }
 
 // The engine's version as reported, or as forced by
@@ -104,9 +104,10 @@ bool TRegulatorForma::FormCreate(const QStringList& arguments) {
   m_state.PlikStatusow = m_startup.statusyPlik;
   const QString version = WersjaPliku(QCoreApplication::applicationFilePath());
   m_state.NapisDomyslny =
-      composeIdleText(QDate::currentDate(), Stale().NazwaProgramu, version, Stale().NapisSpecjalny);
+      composeIdleText(QDate::currentDate(), constants().NazwaProgramu, version, constants().NapisSpecjalny);
   showScrollingText(m_state.NapisDomyslny);
-  m_state.AgentSieciowy = composeUserAgent(Stale().NazwaProgramu, version, Stale().AdresStronyProgramu);
+  m_state.AgentSieciowy =
+      composeUserAgent(constants().NazwaProgramu, version, constants().AdresStronyProgramu);
   m_state.Harmonogram = m_startup.ramowkaHarmonogram;
   m_state.UchwytOknaGlownego = winId();
   if (!engineVersionMatches())
@@ -143,7 +144,7 @@ void TRegulatorForma::placeWindow() {
 bool TRegulatorForma::engineVersionMatches() {
   if (engineVersion() >> 16 == kEngineVersion)
     return true;
-  QMessageBox::critical(nullptr, Stale().NazwaProgramu + QStringLiteral(" — błąd krytyczny"),
+  QMessageBox::critical(nullptr, constants().NazwaProgramu + QStringLiteral(" — błąd krytyczny"),
                         QStringLiteral("Nieprawidłowa wersja biblioteki BASS.DLL"));
   return false;
 }

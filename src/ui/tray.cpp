@@ -23,7 +23,7 @@ Tray::Tray(QWidget* menuParent)
       m_icon(new zasobnik::TrayIcon(this)) {
   m_icon->setIcons({pictures::trayIcon(0), pictures::trayIcon(1)});
   m_icon->setIconIndex(0);
-  m_icon->setHint(Stale().NazwaProgramu + QStringLiteral(" (zatrzymany)"));
+  m_icon->setHint(constants().NazwaProgramu + QStringLiteral(" (zatrzymany)"));
   m_icon->setMenu(m_menu);
   m_icon->setVisible(true);
   m_regulatorTimer.setInterval(kClickDelayMs);
@@ -98,7 +98,7 @@ void Tray::showPlaying(bool playing) {
 }
 
 void Tray::showBalloon(const QString& text, zasobnik::BalloonIcon icon) {
-  m_icon->showBalloon(Stale().NazwaProgramu, text, icon, m_sekundyPodpowiedzi, true);
+  m_icon->showBalloon(constants().NazwaProgramu, text, icon, m_sekundyPodpowiedzi, true);
 }
 
 // With no display time the balloon stays until the desktop removes it.
@@ -117,9 +117,9 @@ void Tray::SchowajTimerTimer() {
 // ---- The menu's addresses ----
 
 void Tray::ChatMenuItemClick() {
-  links::open(Stale().AdresCzatu, links::WebSchemes);
+  links::open(constants().AdresCzatu, links::WebSchemes);
 }
 
 void Tray::ZadzwonMenuItemClick() {
-  links::open(Stale().AdresSkype, links::CallSchemes);
+  links::open(constants().AdresSkype, links::CallSchemes);
 }

@@ -209,9 +209,9 @@ private Q_SLOTS:
   // An installer left in the temporary folder by an update is removed at the
   // next start; anything else there stays.
   void leftoverInstallerIsDeleted() {
-    OdszyfrujStaleTeksty();
+    decodeConstantTexts();
     e2e::Sandbox box;
-    const QString installer = QDir(box.tempDir()).filePath(Stale().PlikInstalatora);
+    const QString installer = QDir(box.tempDir()).filePath(constants().PlikInstalatora);
     const QString other = QDir(box.tempDir()).filePath(QStringLiteral("eterion_ramowka.xml"));
     for (const QString& path : {installer, other}) {
       QFile file(path);

@@ -589,7 +589,7 @@ private Q_SLOTS:
     m_shown->mark = m_shown->all.size();
     QElapsedTimer clock;
     clock.start();
-    m_c->Zakoncz();
+    m_c->shutdown();
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!m_engine->isInitialised());
     QTest::qWait(1500);

@@ -274,7 +274,7 @@ private Q_SLOTS:
   void groupsOfThreeRestartTheKey() {
     const std::string alfabet(scrambling::alphabet());
     const QString cztery = QString::fromStdString(alfabet.substr(10, 4));
-    const QString zaszyfrowany = Zaszyfruj(cztery);
+    const QString zaszyfrowany = scrambleText(cztery);
     QCOMPARE(zaszyfrowany.size(), 4);
     // The fourth character is a group of its own: shifted like the first.
     QCOMPARE(Odszyfruj(zaszyfrowany.mid(3)), cztery.mid(3));
@@ -307,7 +307,7 @@ private Q_SLOTS:
       for (int i = 0; i < dlugosc; ++i) {
         tekst += znaki.at(static_cast<int>(losowy.bounded(static_cast<quint32>(znaki.size()))));
       }
-      const QString zaszyfrowany = Zaszyfruj(tekst);
+      const QString zaszyfrowany = scrambleText(tekst);
       for (const QChar c : zaszyfrowany) {
         QVERIFY(scrambling::alphabet().find(static_cast<char>(c.unicode())) != std::string_view::npos);
       }

@@ -12,12 +12,12 @@ class TestParametry : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { OdszyfrujStaleTeksty(); }
+  void initTestCase() { decodeConstantTexts(); }
 
   void everyTextIsPlainAfterStartUp_data() {
     QTest::addColumn<QString>("odczytany");
     QTest::addColumn<QString>("skonfigurowany");
-    const StaleTeksty& stale = Stale();
+    const ConstantTexts& stale = constants();
     QTest::newRow("NazwaProgramu") << stale.NazwaProgramu << ETEROFON_PLAIN_NazwaProgramu;
     QTest::newRow("KluczUstawien") << stale.KluczUstawien << ETEROFON_PLAIN_KluczUstawien;
     QTest::newRow("AdresListyOdtwarzania")
@@ -49,7 +49,7 @@ private Q_SLOTS:
       const QString zapisany = QString::fromLatin1(kScrambledConstants[i].scrambled);
       const QString jawny = Odszyfruj(zapisany);
       QVERIFY2(!zapisany.contains(jawny), kScrambledConstants[i].name);
-      QCOMPARE(Zaszyfruj(jawny), zapisany);
+      QCOMPARE(scrambleText(jawny), zapisany);
     }
   }
 };

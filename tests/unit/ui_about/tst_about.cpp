@@ -34,7 +34,7 @@ class AboutTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
-    OdszyfrujStaleTeksty();
+    decodeConstantTexts();
     for (const char* scheme : {"http", "https", "file"})
       QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_catcher, "open");
   }
@@ -66,7 +66,7 @@ private:
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   }
-  static QString klucz() { return Stale().KluczUstawien; }
+  static QString klucz() { return constants().KluczUstawien; }
 
   std::unique_ptr<QTemporaryDir> m_dir;
   UrlCatcher m_catcher;
@@ -236,7 +236,7 @@ void AboutTest::linksOpenOnlyWeb() {
   QCOMPARE(m_catcher.opened, otwarty ? QList<QUrl>{QUrl(urlStrona)} : QList<QUrl>{});
   m_catcher.opened.clear();
   QTest::mouseClick(forma.FacebookImage, Qt::LeftButton, {}, QPoint(32, 32));
-  QCOMPARE(m_catcher.opened, QList<QUrl>{QUrl(Stale().AdresFacebook)});
+  QCOMPARE(m_catcher.opened, QList<QUrl>{QUrl(constants().AdresFacebook)});
   forma.accept();
 }
 

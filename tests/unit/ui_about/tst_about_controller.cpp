@@ -34,7 +34,7 @@ class AboutControllerTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { OdszyfrujStaleTeksty(); }
+  void initTestCase() { decodeConstantTexts(); }
 
   void init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -44,7 +44,7 @@ private Q_SLOTS:
 
   // A fresh installation: the count already holds this start.
   void startWithAShowsTheListeningTime() {
-    ZapiszLiczbe(Stale().KluczUstawien, QStringLiteral("CzasSluchania"), 3725);
+    ZapiszLiczbe(constants().KluczUstawien, QStringLiteral("CzasSluchania"), 3725);
     TRegulatorForma forma;
     QString czas, uruchomienia;
     bool otwarte = false;

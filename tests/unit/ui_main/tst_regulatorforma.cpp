@@ -17,7 +17,7 @@
 class RegulatorFormaTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void initTestCase() { OdszyfrujStaleTeksty(); }
+  void initTestCase() { decodeConstantTexts(); }
 
   void init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -75,9 +75,10 @@ private Q_SLOTS:
     const QRect obszar = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(forma.pos(),
              QPoint(obszar.x() + obszar.width() - 341 - 30, obszar.y() + obszar.height() - 180 - 30));
-    QVERIFY(forma.state().NapisDomyslny.startsWith(Stale().NazwaProgramu) ||
-            forma.state().NapisDomyslny == Stale().NapisSpecjalny);
-    QVERIFY(forma.state().AgentSieciowy.endsWith(QStringLiteral(" (+") + Stale().AdresStronyProgramu + u')'));
+    QVERIFY(forma.state().NapisDomyslny.startsWith(constants().NazwaProgramu) ||
+            forma.state().NapisDomyslny == constants().NapisSpecjalny);
+    QVERIFY(
+        forma.state().AgentSieciowy.endsWith(QStringLiteral(" (+") + constants().AdresStronyProgramu + u')'));
     QCOMPARE(CzytajLiczbe(klucz(), QStringLiteral("IloscUruchomien"), -1), 1);
   }
 
@@ -138,7 +139,7 @@ private Q_SLOTS:
   }
 
 private:
-  static QString klucz() { return Stale().KluczUstawien; }
+  static QString klucz() { return constants().KluczUstawien; }
   std::unique_ptr<QTemporaryDir> m_dir;
 };
 
