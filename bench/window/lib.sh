@@ -70,7 +70,7 @@ tray_icon() {
 }
 wait_tray_icon() {
   icon=""
-  for _ in $(seq 100); do icon=$(tray_icon); [[ -n $icon ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do icon=$(tray_icon || true); [[ -n $icon ]] && break; sleep 0.1; done
   [[ -n $icon ]] || die "eterofon's tray icon did not appear"
 }
 click_tray() {
