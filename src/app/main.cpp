@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   usunPozostalyInstalator();
 
   QApplication app(argc, argv);
+  platform::endStartupTuning();
   QApplication::setApplicationName(QStringLiteral("Eterofon"));
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,5 +1,7 @@
 #include "platform/system/processtuning.h"
 
+#include <QtGlobal>
+
 #include <malloc.h>
 
 #include <cstdlib>
@@ -8,7 +10,9 @@ namespace platform {
 
 namespace {
 constexpr int kArenas = 2;
-}
+constexpr const char* kNoSharedMemory = "QT_XCB_NO_MITSHM";
+bool g_setNoSharedMemory = false;  // main thread, before any other exists
+}  // namespace
 
 void tuneProcess() {
   if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
@@ -16,7 +20,18 @@ void tuneProcess() {
   }
   // Small animated areas repaint forty times a second: a copy through the
   // socket costs less than the synchronisation shared memory needs.
-  setenv("QT_XCB_NO_MITSHM", "1", 0);
+  if (std::getenv(kNoSharedMemory) == nullptr) {
+    setenv(kNoSharedMemory, "1", 1);
+    g_setNoSharedMemory = true;
+  }
+}
+
+void endStartupTuning() {
+  if (g_setNoSharedMemory) {
+    // Qt's own readers of the environment take the same lock.
+    qunsetenv(kNoSharedMemory);
+    g_setNoSharedMemory = false;
+  }
 }
 
 }  // namespace platform

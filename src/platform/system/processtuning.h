@@ -12,4 +12,9 @@ namespace platform {
 // Settings the user has made in the environment are kept.
 void tuneProcess();
 
+// Once the application object has connected to the display: takes back
+// what tuneProcess put into the environment, so programs started from here
+// (the browser, the installer, the autostart tool) do not inherit it.
+void endStartupTuning();
+
 }  // namespace platform
