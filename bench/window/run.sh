@@ -91,7 +91,7 @@ echo '| case | eterofon | beside it | figure | goal |'
 echo '|---|---:|---:|---:|---|'
 printf '| playing, window shown | %s %% | mpv %s %% | %s %% | ≤ 1.5 %% |\n' "$playing_shown" "$playing_shown_mpv" "$playing_shown"
 printf '| stopped, window shown | %s %% | — | %s %% | ≤ 0.5 %% |\n' "$stopped_shown" "$stopped_shown"
-printf '| main-thread wakeups, shown and playing | %s/s | — | %s/s | ≤ 40/s |\n' "$playing_shown_main" "$playing_shown_main"
+printf '| main-thread wake-ups, shown and playing | %s/s | — | %s/s | ≤ 40/s |\n' "$playing_shown_main" "$playing_shown_main"
 printf '| playing, window hidden | %s %% | mpv %s %% | %s × mpv | ≤ 0.3 × |\n' "$hidden" "$hidden_mpv" "$(ratio "$hidden" "$hidden_mpv")"
 printf '| peak resident memory, playing | %s MB | mpv %s MB | %s × mpv | ≤ 0.65 × |\n' \
   "$(awk -v k="$app_rss" 'BEGIN {printf "%.1f", k / 1024}')" "$(awk -v k="$mpv_rss" 'BEGIN {printf "%.1f", k / 1024}')" \
