@@ -273,8 +273,21 @@ render_all() {
   mkdir -p "$www/pobierz"
   printf 'Stacja pokazowa nie publikuje instalatora Eterofonu %s.\n' "$version" >"$www/pobierz/$installer"
   chmod 644 "$www/pobierz/$installer"
+  publish_screenshots
   next_episode
   render_feed >/dev/null
+}
+
+# The program's screenshots (docs/*.png), where its metainfo points by default.
+publish_screenshots() {
+  local shot target
+  mkdir -p "$www/zrzuty"
+  for shot in "$here"/../docs/*.png; do
+    target=$www/zrzuty/$(basename "$shot")
+    cp "$shot" "$target.new"
+    chmod 644 "$target.new"
+    mv -f "$target.new" "$target"
+  done
 }
 
 # The service offers the next version (the last number plus one) with an

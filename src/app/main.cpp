@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   platform::endStartupTuning();
   QApplication::setApplicationName(QStringLiteral("Eterofon"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(ETEROFON_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
 
   // Ending the session and the termination signals take the "&Zakończ" path,

@@ -3,7 +3,9 @@
 #include "platform/zasobnik/desktopnotifier.h"
 #include "platform/zasobnik/traytexts.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 
 namespace zasobnik {
@@ -78,12 +80,19 @@ void TrayIcon::hideBalloon() {
 }
 
 void TrayIcon::activated(int reason) {
+  // Measured before `pressed`, whose handler may pause the thread.
+  const bool secondClick = reason == QSystemTrayIcon::Trigger && completesDoubleClick();
   Q_EMIT pressed();
   switch (reason) {
   case QSystemTrayIcon::Trigger:
-    Q_EMIT clicked();
+    if (secondClick) {
+      Q_EMIT doubleClicked();
+    } else {
+      Q_EMIT clicked();
+    }
     break;
   case QSystemTrayIcon::DoubleClick:
+    m_lastClick.invalidate();
     Q_EMIT doubleClicked();
     break;
   case QSystemTrayIcon::Context:
@@ -92,6 +101,20 @@ void TrayIcon::activated(int reason) {
   default:
     break;
   }
+}
+
+// An XEmbed icon reports a double click as a click followed by a double
+// click; a StatusNotifierItem host has no double click and sends one
+// activation per click. A click that follows an unpaired one within the
+// desktop's double-click interval completes a double click.
+bool TrayIcon::completesDoubleClick() {
+  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  if (m_lastClick.isValid() && m_lastClick.elapsed() < interval) {
+    m_lastClick.invalidate();
+    return true;
+  }
+  m_lastClick.start();
+  return false;
 }
 
 // Qt's own balloon reads its text as plain text only when it does not look

@@ -5,6 +5,7 @@
 // desktop's notification service, and to QSystemTrayIcon's own balloon only
 // when no such service exists.
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -47,20 +48,25 @@ public:
   void hideBalloon();
 
 Q_SIGNALS:
-  void pressed();        // any mouse button, before the signals below
-  void clicked();        // left click
-  void doubleClicked();  // left double click; its second click is no click
+  void pressed();  // any mouse button, before the signals below
+  void clicked();  // left click
+  // A left double click; its second click is no click. Hosts that report
+  // only activations (StatusNotifierItem) give two activations within the
+  // desktop's double-click interval instead.
+  void doubleClicked();
   void contextMenuRequested();
   void balloonShown();
 
 private:
   void activated(int reason);
+  bool completesDoubleClick();
   void showFallbackBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutSeconds);
 
   QSystemTrayIcon* m_icon;
   DesktopNotifier* m_notifier;
   QList<QIcon> m_icons;
   int m_iconIndex = 0;
+  QElapsedTimer m_lastClick;  // the click that may begin a double click; invalid when none
 };
 
 }  // namespace zasobnik

@@ -1,6 +1,7 @@
 #pragma once
 // Watches every key press of the program for Escape without consuming it,
-// so the focused window still gets the key.
+// so the focused window still gets the key. Escape that closes an open
+// pop-up menu is not reported. One key press may be reported more than once.
 
 #include <QObject>
 

@@ -145,6 +145,10 @@ QIcon trayIcon(int index) {
   return icon;
 }
 
+QPixmap programIcon(int size) {
+  return trayPixmap(1, size);
+}
+
 QPixmap startStop(int index) {
   QPixmap pixmap = canvas(40);
   QPainter p(&pixmap);

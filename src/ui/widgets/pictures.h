@@ -10,6 +10,10 @@ namespace pictures {
 // 0: stopped, 1: playing.
 QIcon trayIcon(int index);
 
+// The program's own icon (the playing tray icon) painted at size x size,
+// for the desktop's menus and launchers.
+QPixmap programIcon(int size);
+
 // 0: the stop picture (shown while playing), 1: the start picture.
 QPixmap startStop(int index);
 

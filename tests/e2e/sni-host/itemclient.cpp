@@ -28,6 +28,15 @@ QDBusMessage callItem(const QString& item, const QString& interface, const QStri
   return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
 
+bool sendToItem(const QString& item, const QString& interface, const QString& method,
+                const QVariantList& arguments) {
+  const int slash = item.indexOf(u'/');
+  QDBusMessage call = QDBusMessage::createMethodCall(item.left(slash), item.mid(slash), interface, method);
+  call.setArguments(arguments);
+  call.setAutoStartService(false);
+  return QDBusConnection::sessionBus().send(call);
+}
+
 QList<Pixmap> readPixmaps(const QDBusArgument& argument) {
   QList<Pixmap> pixmaps;
   argument.beginArray();
@@ -116,10 +125,17 @@ bool printProperty(const QString& property) {
   return true;
 }
 
-bool call(const QString& method, int x, int y) {
+bool call(const QString& method, int x, int y, int count) {
   const QString item = newestItem();
   if (item.isEmpty()) {
     return false;
+  }
+  // All but the last call are sent without waiting, so the item receives
+  // them back to back, as a host passes on a quick double click.
+  for (int i = 1; i < count; ++i) {
+    if (!sendToItem(item, ItemInterface, method, {x, y})) {
+      return false;
+    }
   }
   const QDBusMessage reply = callItem(item, ItemInterface, method, {x, y});
   return reply.type() == QDBusMessage::ReplyMessage;

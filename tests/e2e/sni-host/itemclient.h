@@ -11,6 +11,7 @@ QString newestItem();
 // Prints the property; false when there is no item or no such property.
 bool printProperty(const QString& property);
 
-bool call(const QString& method, int x, int y);
+// Calls `method` `count` times in a row; true when the last call was answered.
+bool call(const QString& method, int x, int y, int count = 1);
 
 }  // namespace itemclient

@@ -44,7 +44,7 @@ int wait(int seconds) {
 
 int usage() {
   QTextStream(stderr) << "usage: sni-host serve | wait [SECONDS] | get PROPERTY | "
-                         "call METHOD [X Y]"
+                         "call METHOD [X Y [COUNT]]"
                       << Qt::endl;
   return 2;
 }
@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
     return itemclient::printProperty(args.at(1)) ? 0 : 1;
   }
   if (command == u"call" && args.size() >= 2) {
-    return itemclient::call(args.at(1), args.value(2).toInt(), args.value(3).toInt()) ? 0 : 1;
+    return itemclient::call(args.at(1), args.value(2).toInt(), args.value(3).toInt(),
+                            qMax(1, args.value(4, QStringLiteral("1")).toInt()))
+               ? 0
+               : 1;
   }
   return usage();
 }

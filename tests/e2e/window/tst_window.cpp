@@ -67,6 +67,7 @@ private Q_SLOTS:
   void trayClickShowsAfterItsDelayAndHides();
   void trayRightClickOpensTheMenu();
   void escapeAndTheCloseButtonHide();
+  void escapeClosingTheTrayMenuKeepsTheWindow();
   void dragByTheBodyNotByTheSlider();
   void wheelMovesTheVolumeByFive();
   void alwaysOnTopSwitchedAndRestored();
@@ -212,6 +213,32 @@ void WindowTest::escapeAndTheCloseButtonHide() {
   xwindow::click(closeButton(xwindow::geometry(m_window)));
   QVERIFY(e2e::waitUntil([this] { return hidden(); }, 5000));
   QTest::qWait(300);
+  QVERIFY(m_app->isRunning());
+}
+
+// Escape that closes the open tray menu is the menu's; Escape in the about
+// window closes it and hides the shown main window.
+void WindowTest::escapeClosingTheTrayMenuKeepsTheWindow() {
+  QVERIFY(launch());
+  QVERIFY(showWindow());
+  QTest::qWait(600);  // the next click is no double click
+  xwindow::click(xwindow::geometry(m_tray).center(), 3);
+  QVERIFY(e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 1; }, 5000));
+  xwindow::key(QStringLiteral("Escape"));
+  QVERIFY(e2e::waitUntil([this] { return xwindow::popupCount(m_app->pid()) == 0; }, 5000));
+  QTest::qWait(500);
+  QVERIFY(!hidden());
+
+  const auto about = [this] {
+    const QStringList found = e2e::windowsOf(m_app->pid(), QStringLiteral("Informacje$"));
+    return std::any_of(found.begin(), found.end(), [](const QString& id) { return xwindow::isViewable(id); });
+  };
+  QVERIFY(pickFromTrayMenu(QStringLiteral("n")));
+  QVERIFY(e2e::waitUntil(about, 10000));
+  QVERIFY(!hidden());
+  xwindow::key(QStringLiteral("Escape"));
+  QVERIFY(e2e::waitUntil([&] { return !about(); }, 5000));
+  QVERIFY(e2e::waitUntil([this] { return hidden(); }, 5000));
   QVERIFY(m_app->isRunning());
 }
 

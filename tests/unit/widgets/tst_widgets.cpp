@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -424,7 +426,9 @@ protected:
 };
 }  // namespace
 
-// The watcher sees Escape and the focused window still gets it.
+// The watcher sees Escape, also when a window binds it to a shortcut, and
+// the focused window still gets it; the key that closes a pop-up menu is
+// not seen.
 void WidgetsTest::escapeIsSeenAndStillDelivered() {
   EscapeHook hook;
   qApp->installEventFilter(&hook);
@@ -436,6 +440,30 @@ void WidgetsTest::escapeIsSeenAndStillDelivered() {
   QTest::keyClick(&focused, Qt::Key_Escape);
   QVERIFY(seen.size() >= 1);
   QCOMPARE(focused.keys, (QList<int>{Qt::Key_A, Qt::Key_Escape}));
+
+  // A window that binds Escape to a shortcut gets it as the shortcut.
+  seen.clear();
+  QWidget dialog;
+  QShortcut closing(QKeySequence(Qt::Key_Escape), &dialog);
+  QSignalSpy activated(&closing, &QShortcut::activated);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  QCOMPARE(activated.size(), 1);
+  QVERIFY(seen.size() >= 1);
+  dialog.hide();
+
+  // Escape that closes an open pop-up menu belongs to the menu alone.
+  seen.clear();
+  QMenu menu;
+  menu.addAction(QStringLiteral("&Zakończ"));
+  menu.popup(QPoint(10, 10));
+  QVERIFY(QTest::qWaitForWindowExposed(&menu));
+  QTest::keyClick(&menu, Qt::Key_Escape);
+  QTRY_VERIFY(!menu.isVisible());
+  QCOMPARE(seen.size(), 0);
+  QTest::keyClick(&focused, Qt::Key_Escape);
+  QVERIFY(seen.size() >= 1);
   qApp->removeEventFilter(&hook);
 }
 
