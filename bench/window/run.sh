@@ -1,95 +1,68 @@
 #!/usr/bin/env bash
-# The window's cost: CPU of eterofon playing with its window shown (spectrum
-# and scrolling text running) and hidden, and stopped and hidden, side by
-# side with `mpv --no-video` playing the same stream in the same run; and
-# wakeups (context switches) per second of eterofon while hidden.
+# The whole program's cost beside `mpv --no-video` on the same stream, in one
+# run: time from launch to first sound (eterofon with "/s" and no start
+# delay, mpv given the stream), then CPU and wakeups of eterofon with its
+# window shown and hidden, playing and stopped, while mpv plays the same
+# stream, and the peak resident memory of both.
 #
-#   bench/window/run.sh [SECONDS]      # seconds per phase, default 20
+#   bench/window/run.sh [SECONDS] [ROUNDS]   # per phase, default 20 s; first-sound rounds, default 3
 #
-# Needs the built program ($ETEROFON_BUILD_DIR or build/), the test desktop's
-# environment (scripts/testdesk.sh start; source its env) and the demo
-# station (station/station.sh start). The tray icon is clicked with xdotool.
+# Needs the built program and eterofon-firstsound ($ETEROFON_BUILD_DIR or
+# build/), the test desktop's environment (scripts/testdesk.sh start; source
+# its env) and the demo station (station/station.sh start). The tray icon is
+# clicked with xdotool; first sound is heard on the test desktop's sink.
 set -euo pipefail
 
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${ETEROFON_BUILD_DIR:-$top/build}
 seconds=${1:-20}
-port=${ETEROFON_STATION_PORT:-18000}
-stream=http://127.0.0.1:$port/zefirada.mp3
-tick=$(getconf CLK_TCK)
+rounds=${2:-3}
+# shellcheck source=bench/window/lib.sh
+source "$(dirname "$0")/lib.sh"
+[[ -x $build/bin/eterofon-firstsound ]] || die "no $build/bin/eterofon-firstsound; build it first"
 
-die() { echo "bench/window: $*" >&2; exit 1; }
-[[ -x $build/bin/eterofon ]] || die "no $build/bin/eterofon; build first"
-[[ -n ${DISPLAY:-} && -n ${PULSE_SERVER:-} ]] || die "source the test desktop's env first"
-curl -sf -o /dev/null "http://127.0.0.1:$port/zefirada.pls" || die "the demo station does not answer on port $port"
+config() {
+  mkdir -p "$1/config"
+  printf '[General]\nPokazujDymki=0\nSprawdzajAktualizacje=0\nUrlStrumien=http://127.0.0.1:%s/zefirada.pls\n%s' \
+    "$port" "${2:-}" >"$1/config/Eterofon.conf"
+}
 
-home=$(mktemp -d /tmp/eterofon-bench.XXXXXX)
-app=0 mpv=0
-cleanup() {
-  if [[ $app -gt 0 ]]; then kill "$app" 2>/dev/null || true; fi
-  if [[ $mpv -gt 0 ]]; then kill "$mpv" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-# CPU time (user + system) of a process, in clock ticks.
-cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# Context switches of all threads of a process.
-switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}'
-}
-# Context switches of the main thread alone: its timers and events.
-main_switches() {
-  awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/task/$1/status"
-}
-percent() { awk -v t="$1" -v s="$seconds" -v k="$tick" 'BEGIN {printf "%.2f", 100 * t / k / s}'; }
-rate() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.1f", n / s}'; }
+# First sound, alternating the two players, each launched afresh.
+app_first=() mpv_first=()
+for round in $(seq "$rounds"); do
+  dir=$home/first$round
+  config "$dir" $'OdtwarzajPrzyUruchamianiu=1\nCzasDoRozpoczecia=0\n'
+  app_first+=("$(first_sound env HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" \
+    XDG_CACHE_HOME="$dir/cache" TMPDIR="$dir" "$build/bin/eterofon" /s)")
+  mpv_first+=("$(first_sound mpv --no-config --no-video --really-quiet --ao=pulse "$stream")")
+done
 
 # measure NAME: one phase, eterofon and (while it plays) mpv side by side.
+# Sets `last_cpu`, `last_peer` and `last_main` for the summary.
 measure() {
-  local name=$1 a0 m0=0 w0 t0 a1 m1=0 w1 t1 peer="—"
+  local name=$1 a0 m0=0 w0 t0 a1 m1=0 w1 t1 peer="— "
   a0=$(cpu "$app"); w0=$(switches "$app"); t0=$(main_switches "$app")
   [[ $mpv -gt 0 ]] && m0=$(cpu "$mpv")
   sleep "$seconds"
   a1=$(cpu "$app"); w1=$(switches "$app"); t1=$(main_switches "$app")
   [[ $mpv -gt 0 ]] && m1=$(cpu "$mpv") && peer="$(percent $((m1 - m0))) %"
-  printf '| %s | %s %% | %s | %s | %s |\n' "$name" "$(percent $((a1 - a0)))" "$peer" \
-    "$(rate $((w1 - w0)))" "$(rate $((t1 - t0)))"
+  last_cpu=$(percent $((a1 - a0))) last_peer=${peer% %} last_main=$(rate $((t1 - t0)))
+  printf '| %s | %s %% | %s | %s | %s |\n' "$name" "$last_cpu" "$peer" \
+    "$(rate $((w1 - w0)))" "$last_main"
 }
 
-tray_icon() {
-  local id size
-  for id in $(xdotool search --pid "$app" --name '^Eterofon$' 2>/dev/null); do
-    size=$(xwininfo -id "$id" | awk '/Width:/ {w = $2} /Map State: IsViewable/ {v = 1} END {if (v) print w}')
-    [[ -n $size && $size -le 64 ]] && { echo "$id"; return; }
-  done
-}
-click_tray() {
-  local id=$1 repeat=$2
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat "$repeat" --delay 80 1
-}
-
-mkdir -p "$home/config"
-printf '[General]\nPokazujDymki=0\nUrlStrumien=http://127.0.0.1:%s/zefirada.pls\n' "$port" >"$home/config/Eterofon.conf"
-HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home TMPDIR=$home \
-  "$build/bin/eterofon" >"$home/eterofon.log" 2>&1 &
-app=$!
-for _ in $(seq 100); do icon=$(tray_icon); [[ -n $icon ]] && break; sleep 0.1; done
-[[ -n ${icon:-} ]] || die "eterofon's tray icon did not appear"
-
+config "$home"
+start_app "$home"
+wait_tray_icon
 mpv --no-video --really-quiet --ao=pulse "$stream" &
 mpv=$!
 
-echo "Phases of $seconds s; CPU is per cent of one core; wakeups are eterofon's context switches per second."
+echo "Phases of $seconds s; CPU is per cent of one core; wake-ups are eterofon's voluntary context switches per second."
 echo
-echo '| eterofon | eterofon CPU | mpv --no-video CPU | eterofon wakeups/s, all threads | main thread |'
+echo '| eterofon | eterofon CPU | mpv --no-video CPU | eterofon wake-ups/s, all threads | main thread |'
 echo '|---|---|---|---|---|'
 click_tray "$icon" 1          # single click: show the window, stopped
 sleep 2
 measure "stopped, window shown"
+stopped_shown=$last_cpu
 click_tray "$icon" 1          # hide
 sleep 1
 click_tray "$icon" 2          # double click: start playback
@@ -97,11 +70,31 @@ sleep 8                       # connect and buffer
 click_tray "$icon" 1          # single click: show the window
 sleep 2
 measure "playing, window shown"
+playing_shown=$last_cpu playing_shown_mpv=$last_peer playing_shown_main=$last_main
 click_tray "$icon" 1          # hide
 sleep 2
 measure "playing, window hidden"
+hidden=$last_cpu hidden_mpv=$last_peer
+app_rss=$(peak_rss "$app") mpv_rss=$(peak_rss "$mpv")
 click_tray "$icon" 2          # stop
 sleep 2
 kill "$mpv"; wait "$mpv" 2>/dev/null || true
 mpv=0
 measure "stopped, window hidden"
+
+app_ms=$(printf '%s\n' "${app_first[@]}" | grep -v -- - | median || true)
+mpv_ms=$(printf '%s\n' "${mpv_first[@]}" | grep -v -- - | median || true)
+echo
+echo "First sound: eterofon /s ${app_first[*]} ms; mpv ${mpv_first[*]} ms (median of each below)."
+echo
+echo '| case | eterofon | beside it | figure | goal |'
+echo '|---|---:|---:|---:|---|'
+printf '| playing, window shown | %s %% | mpv %s %% | %s %% | ≤ 1.5 %% |\n' "$playing_shown" "$playing_shown_mpv" "$playing_shown"
+printf '| stopped, window shown | %s %% | — | %s %% | ≤ 0.5 %% |\n' "$stopped_shown" "$stopped_shown"
+printf '| main-thread wake-ups, shown and playing | %s/s | — | %s/s | ≤ 40/s |\n' "$playing_shown_main" "$playing_shown_main"
+printf '| playing, window hidden | %s %% | mpv %s %% | %s × mpv | ≤ 0.3 × |\n' "$hidden" "$hidden_mpv" "$(ratio "$hidden" "$hidden_mpv")"
+printf '| peak resident memory, playing | %s MB | mpv %s MB | %s × mpv | ≤ 0.65 × |\n' \
+  "$(awk -v k="$app_rss" 'BEGIN {printf "%.1f", k / 1024}')" "$(awk -v k="$mpv_rss" 'BEGIN {printf "%.1f", k / 1024}')" \
+  "$(ratio "$app_rss" "$mpv_rss")"
+printf '| launch to first sound | %s ms | mpv %s ms | %s × mpv | ≤ 0.8 × |\n' "${app_ms:-—}" "${mpv_ms:-—}" \
+  "$(ratio "${app_ms:-0}" "${mpv_ms:-0}")"

@@ -7,6 +7,7 @@
 #include "platform/exceptlog/ExceptLog.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
+#include "platform/system/processtuning.h"
 #include "ui/mainUnit.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void removeLeftoverInstaller() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::tuneProcess();
   installExceptionLog();
   const SingleInstance instance(QStringLiteral("Eterofon"));
   if (!instance.isFirst())
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
   removeLeftoverInstaller();
 
   QApplication app(argc, argv);
+  platform::endStartupTuning();
   QApplication::setApplicationName(QStringLiteral("Eterofon"));
   QGuiApplication::setDesktopFileName(QStringLiteral(ETEROFON_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -25,17 +25,10 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr int kSpectrumPeriodMs = 33;  // ms between two frames of the spectrum
-
-}  // namespace
-
 void TRegulatorForma::createControls() {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setFixedSize(MainView::windowSize());
   m_view = new MainView(this);
-  m_visTimer.setInterval(kSpectrumPeriodMs);
   connectWindow();
 }
 
@@ -49,7 +42,7 @@ void TRegulatorForma::connectWindow() {
   connect(m_view->titleBar, &TitleBar::closeClicked, this, &QWidget::close);
   connect(m_view->titleBar, &TitleBar::onTopReleased, this,
           &TRegulatorForma::sSkinProviderTitleButtons0MouseUp);
-  connect(&m_visTimer, &QTimer::timeout, this, &TRegulatorForma::VisTimerTimer);
+  connect(m_view, &MainView::spectrumFrameDue, this, &TRegulatorForma::VisTimerTimer);
 }
 
 // ---- Showing and hiding ----
@@ -85,11 +78,7 @@ void TRegulatorForma::hideWindow() {
 // while the window is shown.
 void TRegulatorForma::updateTimers() {
   m_view->ScrollingText->setActive(!m_state.OknoUkryte);
-  const bool spectrumOn = !m_state.OknoUkryte && isPlaying();
-  if (spectrumOn && !m_visTimer.isActive())
-    m_visTimer.start();
-  else if (!spectrumOn)
-    m_visTimer.stop();
+  m_view->setSpectrumRunning(!m_state.OknoUkryte && isPlaying());
 }
 
 // The window's and the tray's side of PokazStanOdtwarzania.

@@ -142,7 +142,6 @@ private:
 
   QTimer m_startTimer;           // StartTimer: once, after an autostart with "/s"
   QTimer m_rssTimer;             // RssTimer: the podcast feed check
-  QTimer m_visTimer;             // VisTimer: the spectrum, only while playing and shown
   QTimer m_listeningTimer;       // SluchanieTimer: the listening time, every second
   QTimer m_scheduleTimer;        // XmlTimer: the schedule's download, 2 s then 3 min
   QTimer m_nowTimer;             // TerazTimer: now and next, the live reminders

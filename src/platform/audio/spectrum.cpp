@@ -35,6 +35,27 @@ const Plan& plan() {
   return p;
 }
 
+// The transform's input and output, aligned as the plan's were; one pair
+// per calling thread, made on its first frame and kept for the next.
+struct Buffers {
+  Buffers()
+      : in(fftwf_alloc_real(Spectrum::kSize)),
+        out(fftwf_alloc_complex(Spectrum::kSize / 2 + 1)) {}
+  ~Buffers() {
+    fftwf_free(in);
+    fftwf_free(out);
+  }
+  Buffers(const Buffers&) = delete;
+  Buffers& operator=(const Buffers&) = delete;
+  float* in;
+  fftwf_complex* out;
+};
+
+Buffers& buffers() {
+  thread_local Buffers b;
+  return b;
+}
+
 }  // namespace
 
 Spectrum::Spectrum()
@@ -50,8 +71,9 @@ void Spectrum::append(const float* stereo, int frames) {
 
 void Spectrum::compute(int delay, std::array<float, kSize / 2>& out) const {
   const Plan& p = plan();
-  float* in = fftwf_alloc_real(kSize);
-  fftwf_complex* freq = fftwf_alloc_complex(kSize / 2 + 1);
+  Buffers& b = buffers();
+  float* in = b.in;
+  fftwf_complex* freq = b.out;
   {
     std::lock_guard lock(m_mutex);
     delay = std::clamp(delay, 0, kHistory - kSize);
@@ -68,8 +90,6 @@ void Spectrum::compute(int delay, std::array<float, kSize / 2>& out) const {
   for (int k = 0; k < kSize / 2; ++k) {
     out[static_cast<std::size_t>(k)] = std::hypot(freq[k][0], freq[k][1]) * scale;
   }
-  fftwf_free(in);
-  fftwf_free(freq);
 }
 
 }  // namespace audio

@@ -1,5 +1,7 @@
 #include "ui/widgets/imagebox.h"
 
+#include "ui/widgets/frametick.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -12,7 +14,11 @@ void ImageBox::setPicture(const QImage& picture) {
 }
 
 void ImageBox::refresh() {
-  update();
+  if (m_tick) {
+    m_tick->markDirty(this);
+  } else {
+    update();
+  }
 }
 
 void ImageBox::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+class FrameTick;
+
 class ImageBox : public QWidget {
   Q_OBJECT
 
@@ -14,7 +16,10 @@ public:
   // The picture shown, of the control's size; paint into it, then refresh().
   QImage& picture() { return m_picture; }
   void setPicture(const QImage& picture);
+  // Shows the picture as it now is; from a handler of `tick`, together with
+  // the tick's other painting.
   void refresh();
+  void setTick(FrameTick* tick) { m_tick = tick; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -22,4 +27,5 @@ protected:
 
 private:
   QImage m_picture;
+  FrameTick* m_tick = nullptr;
 };

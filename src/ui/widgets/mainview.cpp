@@ -1,6 +1,7 @@
 #include "ui/widgets/mainview.h"
 
 #include "ui/widgets/bitmapbutton.h"
+#include "ui/widgets/frametick.h"
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/marquee.h"
 #include "ui/widgets/pictures.h"
@@ -41,7 +42,8 @@ void paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 }  // namespace
 
 MainView::MainView(QWidget* window)
-    : QWidget(window) {
+    : QWidget(window),
+      frameTick(new FrameTick(this)) {
   const int frame = skory::Skin::FrameWidth;
   setGeometry(QRect(QPoint(0, 0), windowSize()));
   setFont(tahoma(11));
@@ -88,10 +90,16 @@ void MainView::buildClient() {
 }
 
 void MainView::buildPanel() {
+  // The spectrum and the scrolling text are not marked opaque, so one
+  // repaint of the panel shows both on a tick; the spectrum's picture is,
+  // and is copied to the window's buffer as it is.
   VisImage = new ImageBox(TloPanel);
   VisImage->setGeometry(10, 10, 308, 26);
-  VisImage->picture().fill(Qt::black);
-  VisImage->setAttribute(Qt::WA_OpaquePaintEvent);  // each frame covers it whole
+  QImage black(308, 26, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  VisImage->setPicture(black);
+  VisImage->setTick(frameTick);
+  connect(frameTick, &FrameTick::ticked, this, &MainView::onTick);
   StatusLabel = label(TloPanel, QRect(52, 41, 50, 11), QStringLiteral("Zatrzymany"));
   HotKeyLabel = label(TloPanel, QRect(190, 41, 126, 11), QStringLiteral("Gorący klawisz: Ctrl+Alt+F12"));
   OrzelekImage = new ImageBox(TloPanel);
@@ -116,6 +124,7 @@ void MainView::buildPanel() {
   ScrollingText->setFont(tahoma(9, true));
   paint(ScrollingText, QPalette::WindowText, Silver);
   paint(ScrollingText, QPalette::Window, Qt::black);
+  ScrollingText->setTick(frameTick);
 }
 
 void MainView::setSkin(const skory::Skin& skin) {
@@ -142,6 +151,32 @@ void MainView::showPlaying(bool playing) {
   StatusLabel->setText(playing ? QStringLiteral("Odtwarzanie") : QStringLiteral("Zatrzymany"));
   VisImage->setVisible(playing);
   StartStopSpeedButton->update();
+}
+
+void MainView::setSpectrumRunning(bool on) {
+  if (on == m_spectrumRunning) {
+    return;
+  }
+  m_spectrumRunning = on;
+  m_lastSpectrumFrame = -1;
+  if (on) {
+    frameTick->hold(VisImage);
+  } else {
+    frameTick->release(VisImage);
+  }
+}
+
+// Frame n belongs to the tick at or after n / 30 s: three ticks out of four
+// draw one, 30 frames a second on the 40 ticks.
+void MainView::onTick(qint64 ms) {
+  if (!m_spectrumRunning) {
+    return;
+  }
+  const qint64 frame = ms * SpectrumFramesPerSecond / 1000;
+  if (frame != m_lastSpectrumFrame) {
+    m_lastSpectrumFrame = frame;
+    Q_EMIT spectrumFrameDue();
+  }
 }
 
 void MainView::paintEvent(QPaintEvent*) {

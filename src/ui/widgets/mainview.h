@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class BitmapButton;
+class FrameTick;
 class ImageBox;
 class Marquee;
 class QLabel;
@@ -33,6 +34,20 @@ public:
   void showOnTop(bool on);
   // Playing or stopped: the button's picture, the status label, the spectrum.
   void showPlaying(bool playing);
+  // While on, spectrumFrameDue comes 30 times a second, on the ticks that
+  // move the scrolling text.
+  void setSpectrumRunning(bool on);
+  bool isSpectrumRunning() const { return m_spectrumRunning; }
+
+  static constexpr int SpectrumFramesPerSecond = 30;
+
+Q_SIGNALS:
+  // Draw the next frame into VisImage's picture and refresh it.
+  void spectrumFrameDue();
+
+public:
+  // One clock for the scrolling text and the spectrum.
+  FrameTick* frameTick;
 
   TitleBar* titleBar;
   QWidget* client;
@@ -61,6 +76,9 @@ private:
   QLabel* label(QWidget* parent, const QRect& place, const QString& text);
   void buildPanel();
   void buildClient();
+  void onTick(qint64 ms);
 
   skory::Skin m_skin;
+  bool m_spectrumRunning = false;
+  qint64 m_lastSpectrumFrame = -1;
 };

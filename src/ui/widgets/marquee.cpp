@@ -1,5 +1,7 @@
 #include "ui/widgets/marquee.h"
 
+#include "ui/widgets/frametick.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -8,13 +10,9 @@ constexpr int Gap = 40;  // pixels between the end of the text and its next star
 }
 
 Marquee::Marquee(QWidget* parent)
-    : QWidget(parent) {
-  m_timer.setTimerType(Qt::PreciseTimer);
-  m_timer.setInterval(m_stepMs);
-  connect(&m_timer, &QTimer::timeout, this, &Marquee::step);
-  // It paints its own background, so the panel beneath is not repainted at
-  // every step.
-  setAttribute(Qt::WA_OpaquePaintEvent);
+    : QWidget(parent),
+      m_tick(new FrameTick(this)) {
+  connect(m_tick, &FrameTick::ticked, this, &Marquee::step);
 }
 
 void Marquee::setText(const QString& text) {
@@ -25,13 +23,31 @@ void Marquee::setText(const QString& text) {
   renderText();
   m_offset = 0;
   m_movedMs = 0;
-  m_clock.restart();
   update();
 }
 
 void Marquee::setStepInterval(int ms) {
   m_stepMs = qMax(1, ms);
-  m_timer.setInterval(m_stepMs);
+}
+
+void Marquee::setTick(FrameTick* tick) {
+  if (tick == nullptr || tick == m_tick) {
+    return;
+  }
+  const bool holding = m_holding;
+  if (holding) {
+    m_tick->release(this);
+  }
+  disconnect(m_tick, &FrameTick::ticked, this, &Marquee::step);
+  if (m_tick->parent() == this) {
+    delete m_tick;
+  }
+  m_tick = tick;
+  connect(m_tick, &FrameTick::ticked, this, &Marquee::step);
+  if (holding) {
+    m_lastTickMs = 0;
+    m_tick->hold(this);
+  }
 }
 
 void Marquee::setActive(bool active) {
@@ -58,38 +74,54 @@ void Marquee::changeEvent(QEvent* event) {
 
 void Marquee::updateTimer() {
   const bool run = m_active && isVisible();
-  if (run == m_timer.isActive()) {
+  if (run == m_holding) {
     return;
   }
+  m_holding = run;
   if (run) {
-    m_clock.restart();
-    m_timer.start();
+    m_lastTickMs = 0;
+    m_tick->hold(this);
   } else {
-    m_movedMs += m_clock.elapsed();
-    m_timer.stop();
+    m_tick->release(this);
   }
 }
 
-void Marquee::step() {
-  const int loop = loopLength();
-  const int offset = int(((m_movedMs + m_clock.elapsed()) / m_stepMs) % loop);
+// The first tick after a start counts as one step, as a timer's first
+// timeout would.
+void Marquee::step(qint64 ms) {
+  if (!m_holding) {
+    return;
+  }
+  m_movedMs += m_lastTickMs == 0 ? m_stepMs : ms - m_lastTickMs;
+  m_lastTickMs = ms;
+  const int offset = int((m_movedMs / m_stepMs) % loopLength());
   if (offset != m_offset) {
     m_offset = offset;
-    update();
+    m_tick->markDirty(this);
   }
 }
 
+// The line is drawn once per text, over the background, so each step only
+// copies opaque pixels.
 void Marquee::renderText() {
   m_textWidth = fontMetrics().horizontalAdvance(m_text);
   const qreal ratio = devicePixelRatioF();
-  m_rendered = QPixmap(QSize(qMax(1, m_textWidth + 1), qMax(1, height())) * ratio);
+  const QSize size = QSize(qMax(1, m_textWidth + 1), qMax(1, height())) * ratio;
+  QPixmap text(size);
+  text.setDevicePixelRatio(ratio);
+  text.fill(Qt::transparent);
+  QPainter textPainter(&text);
+  textPainter.setPen(palette().color(QPalette::WindowText));
+  textPainter.setFont(font());
+  textPainter.drawText(QRect(0, 0, m_textWidth + 1, height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+  textPainter.end();
+  m_rendered = QPixmap(size);
   m_rendered.setDevicePixelRatio(ratio);
-  m_rendered.fill(Qt::transparent);
+  m_rendered.fill(palette().color(QPalette::Window));
   QPainter painter(&m_rendered);
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.setFont(font());
-  painter.drawText(QRect(0, 0, m_textWidth + 1, height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+  painter.drawPixmap(0, 0, text);
+  painter.end();
   update();
 }
 

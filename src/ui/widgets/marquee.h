@@ -1,13 +1,13 @@
 #pragma once
 // A scrolling text: one line that moves smoothly to the left and comes back
-// round, one pixel per step. The position follows the clock, so a late
-// step never slows the text down. Its timer runs only while the widget is
-// active and visible.
+// round, one pixel per step. The position follows the tick's clock, so a
+// late step never slows the text down. It holds its tick only while the
+// widget is active and visible.
 
-#include <QElapsedTimer>
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
+
+class FrameTick;
 
 class Marquee : public QWidget {
   Q_OBJECT
@@ -18,14 +18,18 @@ public:
   void setText(const QString& text);
   QString text() const { return m_text; }
 
-  // Milliseconds per one-pixel step (25 by default).
+  // Milliseconds per one-pixel step (25 by default, the tick's own step).
   void setStepInterval(int ms);
   int stepInterval() const { return m_stepMs; }
+
+  // Moves on `tick`, shared with the window's other animations, instead of
+  // a tick of its own.
+  void setTick(FrameTick* tick);
 
   // An inactive marquee keeps its text still where it is.
   void setActive(bool active);
   bool isActive() const { return m_active; }
-  bool isScrolling() const { return m_timer.isActive(); }
+  bool isScrolling() const { return m_holding; }
 
   // Pixels the text has moved since it was set.
   int offset() const { return m_offset; }
@@ -40,7 +44,7 @@ protected:
 private:
   void updateTimer();
   void renderText();
-  void step();
+  void step(qint64 ms);
   int loopLength() const;
 
   QString m_text;
@@ -48,8 +52,9 @@ private:
   int m_textWidth = 0;
   int m_stepMs = 25;
   bool m_active = true;
-  int m_offset = 0;       // pixels moved, within one loop
-  qint64 m_movedMs = 0;   // scrolling time before the running stretch
-  QElapsedTimer m_clock;  // the running stretch
-  QTimer m_timer;
+  int m_offset = 0;         // pixels moved, within one loop
+  qint64 m_movedMs = 0;     // scrolling time since the text was set
+  qint64 m_lastTickMs = 0;  // the last tick seen while running; 0 before the first
+  FrameTick* m_tick;        // its own, or the window's shared one
+  bool m_holding = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/system/links.h"
 #include "ui/widgets/bitmapbutton.h"
 #include "ui/widgets/escapehook.h"
+#include "ui/widgets/frametick.h"
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/mainview.h"
 #include "ui/widgets/marquee.h"
@@ -21,12 +22,16 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <chrono>
+
 class WidgetsTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
   void marqueeScrollsOnlyWhileActiveAndShown();
   void marqueeNewTextStartsAtTheLeft();
+  void marqueeOnASharedTickStepsWithItsClock();
+  void spectrumFramesRideThreeTicksInFour();
   void sliderWheel_data();
   void sliderWheel();
   void sliderReportsEveryPositionOnce();
@@ -84,6 +89,65 @@ void WidgetsTest::marqueeNewTextStartsAtTheLeft() {
   QCOMPARE(marquee.offset(), 0);
   marquee.setText(QStringLiteral("[buforowanie: 80%]"));
   QTRY_VERIFY(marquee.offset() > 0);
+}
+
+// Ticks are given by hand here: one pixel per 25 ms step, a late tick makes
+// up the steps it missed, and a tick that comes while the text is inactive
+// moves nothing.
+void WidgetsTest::marqueeOnASharedTickStepsWithItsClock() {
+  QWidget parent;
+  parent.resize(300, 40);
+  FrameTick tick;
+  Marquee marquee(&parent);
+  marquee.setGeometry(0, 0, 262, 15);
+  marquee.setText(QStringLiteral(":: Artysta - Tytuł ::"));
+  marquee.setTick(&tick);
+  parent.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&parent));
+  QVERIFY(tick.isRunning());
+  // The tick's own timer may have ticked while the window was mapped; the
+  // hand-made ticks start ahead of the clock it ran on.
+  const qint64 base = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count() +
+                      60000;
+  Q_EMIT tick.ticked(base);
+  marquee.setText(QStringLiteral(":: Inny - Tytuł ::"));
+  QCOMPARE(marquee.offset(), 0);
+  const std::pair<qint64, int> steps[] = {{25, 1}, {50, 2}, {150, 6}, {175, 7}};
+  for (auto [ms, moved] : steps) {
+    Q_EMIT tick.ticked(base + ms);
+    QCOMPARE(marquee.offset(), moved);
+  }
+  marquee.setActive(false);
+  QVERIFY(!tick.isRunning());
+  Q_EMIT tick.ticked(base + 200);
+  QCOMPARE(marquee.offset(), 7);
+}
+
+// The window's tick runs at 40 a second; the spectrum takes three of every
+// four ticks, 30 frames a second, never two ticks in a row without a frame.
+void WidgetsTest::spectrumFramesRideThreeTicksInFour() {
+  MainView view(nullptr);
+  QSignalSpy frames(&view, &MainView::spectrumFrameDue);
+  Q_EMIT view.frameTick->ticked(500000);
+  QCOMPARE(frames.count(), 0);  // not running
+
+  view.setSpectrumRunning(true);
+  QVERIFY(view.frameTick->isRunning());
+  int longestGap = 0;
+  int gap = 0;
+  for (qint64 ms = 1000000; ms < 1000000 + 1000; ms += FrameTick::StepMs) {
+    const int before = int(frames.count());
+    Q_EMIT view.frameTick->ticked(ms);
+    gap = frames.count() > before ? 0 : gap + 1;
+    longestGap = qMax(longestGap, gap);
+  }
+  QCOMPARE(frames.count(), MainView::SpectrumFramesPerSecond);
+  QCOMPARE(longestGap, 1);
+
+  view.setSpectrumRunning(false);
+  QVERIFY(!view.frameTick->isRunning());
 }
 
 void WidgetsTest::sliderWheel_data() {

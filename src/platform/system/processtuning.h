@@ -1,0 +1,20 @@
+#pragma once
+// Settings of the process itself, made once at the very start, before the
+// application object and any thread exist.
+
+namespace platform {
+
+// Caps the C allocator at two arenas (the main thread's and one shared by
+// every other thread), so each new thread does not get an arena of its own
+// whose partly used pages stay resident; and has the X11 connection send
+// window contents through the socket instead of shared memory, whose
+// segment needs a round trip to the X server before every repaint.
+// Settings the user has made in the environment are kept.
+void tuneProcess();
+
+// Once the application object has connected to the display: takes back
+// what tuneProcess put into the environment, so programs started from here
+// (the browser, the installer, the autostart tool) do not inherit it.
+void endStartupTuning();
+
+}  // namespace platform
