@@ -7,8 +7,7 @@ QString kluczChwili(const QDateTime& chwila) {
          chwila.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-bool ZaplanowanyStart::AudycjaTimerTimer(const QString& harmonogram, const QDateTime& teraz,
-                                         bool odtwarzanie) {
+bool ScheduledStart::AudycjaTimerTimer(const QString& harmonogram, const QDateTime& teraz, bool odtwarzanie) {
   if (odtwarzanie) {
     return false;
   }

@@ -8,7 +8,7 @@
 // The key of a moment: the day number, ",", the time as hh:mm:ss (24-hour).
 QString kluczChwili(const QDateTime& chwila);
 
-class ZaplanowanyStart {
+class ScheduledStart {
 public:
   // One tick: true when playback should start now. A marked second fires
   // once, however many ticks fall into it.

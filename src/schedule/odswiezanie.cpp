@@ -10,11 +10,11 @@ namespace {
 // large to be a schedule.
 std::optional<QByteArray> readCache(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > OdswiezanieRamowki::maxDocumentBytes) {
+  if (!file.open(QIODevice::ReadOnly) || file.size() > ScheduleRefresh::maxDocumentBytes) {
     return std::nullopt;
   }
-  QByteArray bytes = file.read(OdswiezanieRamowki::maxDocumentBytes + 1);
-  if (file.error() != QFileDevice::NoError || bytes.size() > OdswiezanieRamowki::maxDocumentBytes) {
+  QByteArray bytes = file.read(ScheduleRefresh::maxDocumentBytes + 1);
+  if (file.error() != QFileDevice::NoError || bytes.size() > ScheduleRefresh::maxDocumentBytes) {
     return std::nullopt;
   }
   return bytes;
@@ -22,29 +22,29 @@ std::optional<QByteArray> readCache(const QString& path) {
 
 }  // namespace
 
-OdswiezanieRamowki::OdswiezanieRamowki(Ustawienia ustawienia, QObject* parent)
+ScheduleRefresh::ScheduleRefresh(Options options, QObject* parent)
     : QObject(parent),
-      m_ustawienia(std::move(ustawienia)) {}
+      m_options(std::move(options)) {}
 
-void OdswiezanieRamowki::XmlTimerTimer() {
+void ScheduleRefresh::XmlTimerTimer() {
   if (m_download) {
     return;  // the running download ends this cycle
   }
   setDostepna(false);
-  m_download = new Downloader(m_ustawienia.NazwaAgenta, this);
+  m_download = new Downloader(m_options.NazwaAgenta, this);
   m_download->setMaxFileBytes(maxDocumentBytes);
   connect(m_download, &Downloader::fileDone, this, [this] { OdswiezRamowke(); });
   connect(m_download, &Downloader::failed, this, [this] { OdswiezRamowke(); });
-  m_download->getFile(m_ustawienia.AdresRamowki, m_ustawienia.plik);
+  m_download->getFile(m_options.AdresRamowki, m_options.plik);
 }
 
-void OdswiezanieRamowki::OdswiezRamowke() {
+void ScheduleRefresh::OdswiezRamowke() {
   m_download = nullptr;
-  const std::optional<QByteArray> bytes = readCache(m_ustawienia.plik);
+  const std::optional<QByteArray> bytes = readCache(m_options.plik);
   std::optional<ScheduleParse> parse;
   if (bytes) {
-    const QString harmonogram = m_ustawienia.harmonogram ? m_ustawienia.harmonogram() : QString();
-    parse = WczytajRamowke(*bytes, m_ustawienia.WersjaRamowki, harmonogram);
+    const QString harmonogram = m_options.harmonogram ? m_options.harmonogram() : QString();
+    parse = WczytajRamowke(*bytes, m_options.WersjaRamowki, harmonogram);
   }
   if (parse) {
     setDostepna(true);
@@ -54,10 +54,10 @@ void OdswiezanieRamowki::OdswiezRamowke() {
   Q_EMIT odswiezono();
 }
 
-void OdswiezanieRamowki::setDostepna(bool dostepna) {
+void ScheduleRefresh::setDostepna(bool dostepna) {
   if (m_dostepna == dostepna) {
     return;
   }
   m_dostepna = dostepna;
-  Q_EMIT dostepnaChanged(dostepna);
+  Q_EMIT availableChanged(dostepna);
 }

@@ -17,13 +17,13 @@
 
 class Downloader;
 
-class OdswiezanieRamowki : public QObject {
+class ScheduleRefresh : public QObject {
   Q_OBJECT
 public:
   // Larger answers (and cached files) are not schedules.
   static constexpr qint64 maxDocumentBytes = 4 * 1024 * 1024;
 
-  struct Ustawienia {
+  struct Options {
     QUrl AdresRamowki;
     QString NazwaAgenta;
     QString plik;  // the cached document
@@ -31,7 +31,7 @@ public:
     std::function<QString()> harmonogram;  // reads the stored marks
   };
 
-  explicit OdswiezanieRamowki(Ustawienia ustawienia, QObject* parent = nullptr);
+  explicit ScheduleRefresh(Options options, QObject* parent = nullptr);
 
   void XmlTimerTimer();
   // Rebuilds the model from the cached file as it is now.
@@ -43,7 +43,7 @@ public:
 
 Q_SIGNALS:
   // The schedule command's state ("&Ramówka").
-  void dostepnaChanged(bool dostepna);
+  void availableChanged(bool dostepna);
   void modelReplaced();
   // A refresh cycle has ended (download done or failed, file read).
   void odswiezono();
@@ -51,7 +51,7 @@ Q_SIGNALS:
 private:
   void setDostepna(bool dostepna);
 
-  Ustawienia m_ustawienia;
+  Options m_options;
   QPointer<Downloader> m_download;
   ScheduleModel m_model;
   bool m_dostepna = false;

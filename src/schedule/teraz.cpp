@@ -31,8 +31,8 @@ int biezacaAudycja(const QList<TAudycja>& audycje, int second) {
   return -1;
 }
 
-TerazNastepna terazINastepna(const TRamowka& ramowka, const QDateTime& teraz) {
-  TerazNastepna row;
+NowAndNext findNowAndNext(const TRamowka& ramowka, const QDateTime& teraz) {
+  NowAndNext row;
   const int day = dayNumber(teraz.date());
   const QList<TAudycja>& today = ramowka.Dni[day].Audycje;
   const int c = biezacaAudycja(today, secondOfDay(teraz.time()));
@@ -52,10 +52,10 @@ TerazNastepna terazINastepna(const TRamowka& ramowka, const QDateTime& teraz) {
   return row;
 }
 
-std::optional<Przypomnienie> PrzypomnieniaNaZywo::TerazTimerTimer(const ScheduleModel& model,
-                                                                  const QDateTime& teraz, bool odtwarzanie,
-                                                                  const Ustawienia& ustawienia) {
-  if (!m_PrzypomnienieMozliwe || odtwarzanie || !ustawienia.wlaczone) {
+std::optional<Przypomnienie> LiveReminders::TerazTimerTimer(const ScheduleModel& model,
+                                                            const QDateTime& teraz, bool odtwarzanie,
+                                                            const Options& options) {
+  if (!m_PrzypomnienieMozliwe || odtwarzanie || !options.wlaczone) {
     return std::nullopt;
   }
   const QList<TAudycja>& today = model.Ramowka.Dni[dayNumber(teraz.date())].Audycje;
@@ -66,7 +66,7 @@ std::optional<Przypomnienie> PrzypomnieniaNaZywo::TerazTimerTimer(const Schedule
     }
     const TAudycja& n = today[i + 1];
     const auto nextStart = parseTimeOfDay(n.Start);
-    if (!nextStart || now < *nextStart - ustawienia.czasPrzypomnienia) {
+    if (!nextStart || now < *nextStart - options.czasPrzypomnienia) {
       continue;
     }
     for (const TKanal& p : model.Programy.Kanaly) {

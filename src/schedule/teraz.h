@@ -12,7 +12,7 @@
 
 // The four texts of the main window's programme row. With no current slot
 // everything is empty and the two markers hidden.
-struct TerazNastepna {
+struct NowAndNext {
   bool widoczne = false;    // show the " TERAZ " and " hh:mm " markers
   QString terazTytul;       // shortened to 21 characters
   QString terazPodpowiedz;  // "hh:mm: full title"
@@ -21,7 +21,7 @@ struct TerazNastepna {
   QString nastepnaPodpowiedz;
 };
 
-TerazNastepna terazINastepna(const TRamowka& ramowka, const QDateTime& teraz);
+NowAndNext findNowAndNext(const TRamowka& ramowka, const QDateTime& teraz);
 
 // The index of the first slot on air at `second` (both ends included, whole
 // seconds); -1 when none is. Slots whose Start or Koniec is empty or no time
@@ -38,19 +38,19 @@ struct Przypomnienie {
 };
 
 // The live-programme reminder's state for one run of the program.
-class PrzypomnieniaNaZywo {
+class LiveReminders {
 public:
-  struct Ustawienia {
+  struct Options {
     bool wlaczone = true;         // PrzypomnieniaNaZywo
     int czasPrzypomnienia = 120;  // seconds before the programme starts
   };
 
   // One tick: the reminder to show now, if any. A returned reminder closes
-  // the way for further ones until zamknieto() is called.
+  // the way for further ones until reminderClosed() is called.
   std::optional<Przypomnienie> TerazTimerTimer(const ScheduleModel& model, const QDateTime& teraz,
-                                               bool odtwarzanie, const Ustawienia& ustawienia);
+                                               bool odtwarzanie, const Options& options);
   // The reminder window has closed.
-  void zamknieto() { m_PrzypomnienieMozliwe = true; }
+  void reminderClosed() { m_PrzypomnienieMozliwe = true; }
 
   bool PrzypomnienieMozliwe() const { return m_PrzypomnienieMozliwe; }
   std::uint8_t OstatniPrzypomnianyProgram() const { return m_OstatniPrzypomnianyProgram; }

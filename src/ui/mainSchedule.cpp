@@ -39,7 +39,7 @@ QString plainHint(const QString& text) {
 }  // namespace
 
 void TRegulatorForma::createSchedule() {
-  OdswiezanieRamowki::Ustawienia config;
+  ScheduleRefresh::Options config;
   config.AdresRamowki = QUrl(constants().AdresRamowki);
   config.NazwaAgenta = constants().NazwaAgenta;
   const QString folder = KatalogTymczasowy();
@@ -48,8 +48,8 @@ void TRegulatorForma::createSchedule() {
   config.plik = folder.isEmpty() ? QString() : folder + QStringLiteral("eterion_ramowka.xml");
   config.WersjaRamowki = constants().WersjaRamowki;
   config.harmonogram = [] { return settings::read(settingsKey(), settings::RamowkaHarmonogram); };
-  m_schedule = new OdswiezanieRamowki(std::move(config), this);
-  connect(m_schedule, &OdswiezanieRamowki::dostepnaChanged, m_tray->menu()->RamowkaMenuItem,
+  m_schedule = new ScheduleRefresh(std::move(config), this);
+  connect(m_schedule, &ScheduleRefresh::availableChanged, m_tray->menu()->RamowkaMenuItem,
           &QAction::setEnabled);
   connect(m_tray, &Tray::scheduleRequested, this, &TRegulatorForma::RamowkaMenuItemClick);
   connect(&m_scheduleTimer, &QTimer::timeout, this, &TRegulatorForma::XmlTimerTimer);
@@ -76,13 +76,13 @@ void TRegulatorForma::XmlTimerTimer() {
 // The reminder first: its window is modal, and once it closes the row is
 // drawn from the model as it is then (a refresh may have replaced it).
 void TRegulatorForma::TerazTimerTimer() {
-  const PrzypomnieniaNaZywo::Ustawienia config{m_state.PrzypomnieniaNaZywo, m_state.CzasPrzypomnienia};
+  const LiveReminders::Options config{m_state.PrzypomnieniaNaZywo, m_state.CzasPrzypomnienia};
   const std::optional<Przypomnienie> reminder =
       m_reminders.TerazTimerTimer(m_schedule->model(), QDateTime::currentDateTime(), isPlaying(), config);
   if (reminder)
     askAboutProgramme(*reminder);
   if (!m_state.OknoUkryte && !m_state.Zamykanie)
-    showProgrammeRow(terazINastepna(m_schedule->model().Ramowka, QDateTime::currentDateTime()));
+    showProgrammeRow(findNowAndNext(m_schedule->model().Ramowka, QDateTime::currentDateTime()));
 }
 
 void TRegulatorForma::askAboutProgramme(const Przypomnienie& p) {
@@ -92,12 +92,12 @@ void TRegulatorForma::askAboutProgramme(const Przypomnienie& p) {
       m_player->playSound(sound);
   }
   const bool yes = ZapytajOStart(p.godzina, p.nazwa, p.opis, p.prowadzacy);
-  m_reminders.zamknieto();
+  m_reminders.reminderClosed();
   if (yes && !isPlaying() && !m_state.Zamykanie)
     PrzelaczOdtwarzanie();
 }
 
-void TRegulatorForma::showProgrammeRow(const TerazNastepna& row) {
+void TRegulatorForma::showProgrammeRow(const NowAndNext& row) {
   m_view->TerazLabel->setText(row.terazTytul);
   m_view->TerazLabel->setToolTip(plainHint(row.terazPodpowiedz));
   m_view->TerazOpisLabel->setToolTip(plainHint(row.terazPodpowiedz));

@@ -71,7 +71,7 @@ public:
   const ControllerState& state() const { return m_state; }
   const QTimer& startTimer() const { return m_startTimer; }
   const QTimer& rssTimer() const { return m_rssTimer; }
-  const OdswiezanieRamowki* schedule() const { return m_schedule; }
+  const ScheduleRefresh* schedule() const { return m_schedule; }
   MainView* view() const { return m_view; }
   Tray* tray() const { return m_tray; }
   // Created by FormCreate.
@@ -133,7 +133,7 @@ private:
   void XmlTimerTimer();
   void TerazTimerTimer();
   void askAboutProgramme(const Przypomnienie& reminder);
-  void showProgrammeRow(const TerazNastepna& row);
+  void showProgrammeRow(const NowAndNext& row);
   void AudycjaTimerTimer();
   void RamowkaMenuItemClick();
 
@@ -155,10 +155,10 @@ private:
   SleepWatcher* m_sleep = nullptr;      // the system's sleep, for the player
   NetworkWatcher* m_network = nullptr;  // the network's loss and return, for the player
   PlaybackController* m_player = nullptr;
-  MainView* m_view = nullptr;                // the window's controls
-  OdswiezanieRamowki* m_schedule = nullptr;  // the schedule model and its refresh
-  PrzypomnieniaNaZywo m_reminders;
-  ZaplanowanyStart m_scheduledStart;
+  MainView* m_view = nullptr;             // the window's controls
+  ScheduleRefresh* m_schedule = nullptr;  // the schedule model and its refresh
+  LiveReminders m_reminders;
+  ScheduledStart m_scheduledStart;
   QDialog* m_scheduleWindow = nullptr;       // the open schedule window (RamowkaOtwarta)
   FeedWatcher* m_feeds = nullptr;            // made by FormCreate
   UpdateChecker* m_updates = nullptr;        // made by FormCreate; owns AktualizacjeTimer

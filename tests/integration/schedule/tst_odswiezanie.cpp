@@ -23,13 +23,12 @@ struct Fixture {
   QTemporaryDir dir;
   QString cache = dir.filePath(QStringLiteral("eterion_ramowka.xml"));
   QString marks;
-  OdswiezanieRamowki refresh{{QUrl(QString::fromLatin1(server.url("/ramowka.xml"))),
-                              QStringLiteral("Agent/1"), cache, QStringLiteral("1.0"),
-                              [this] { return marks; }}};
+  ScheduleRefresh refresh{{QUrl(QString::fromLatin1(server.url("/ramowka.xml"))), QStringLiteral("Agent/1"),
+                           cache, QStringLiteral("1.0"), [this] { return marks; }}};
 
   // One tick and the end of its cycle.
   bool tick() {
-    QSignalSpy done(&refresh, &OdswiezanieRamowki::odswiezono);
+    QSignalSpy done(&refresh, &ScheduleRefresh::odswiezono);
     refresh.XmlTimerTimer();
     return done.wait(10000);
   }
@@ -54,7 +53,7 @@ void TestOdswiezanie::goodDocumentIsCachedAndRead() {
   Fixture f;
   f.marks = QStringLiteral("1,20:00:00");
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, kGood));
-  QSignalSpy enabled(&f.refresh, &OdswiezanieRamowki::dostepnaChanged);
+  QSignalSpy enabled(&f.refresh, &ScheduleRefresh::availableChanged);
   QVERIFY(f.tick());
   QVERIFY(f.refresh.dostepna());
   QCOMPARE(fileBytes(f.cache), kGood);
@@ -101,7 +100,7 @@ void TestOdswiezanie::oversizedAnswerLeavesTheCache() {
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, kGood));
   QVERIFY(f.tick());
   QByteArray huge = kGood;
-  huge.insert(huge.indexOf("<schedule"), QByteArray(OdswiezanieRamowki::maxDocumentBytes, ' '));
+  huge.insert(huge.indexOf("<schedule"), QByteArray(ScheduleRefresh::maxDocumentBytes, ' '));
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, huge));
   QVERIFY(f.tick());
   QCOMPARE(fileBytes(f.cache), kGood);
@@ -133,12 +132,12 @@ void TestOdswiezanie::anotherVersionStillEnables() {
 
 void TestOdswiezanie::noServerNoCacheStaysDisabled() {
   QTemporaryDir dir;
-  OdswiezanieRamowki refresh({QUrl(QStringLiteral("http://127.0.0.1:9/ramowka.xml")),
-                              QStringLiteral("A"),
-                              dir.filePath(QStringLiteral("r.xml")),
-                              QStringLiteral("1.0"),
-                              {}});
-  QSignalSpy done(&refresh, &OdswiezanieRamowki::odswiezono);
+  ScheduleRefresh refresh({QUrl(QStringLiteral("http://127.0.0.1:9/ramowka.xml")),
+                           QStringLiteral("A"),
+                           dir.filePath(QStringLiteral("r.xml")),
+                           QStringLiteral("1.0"),
+                           {}});
+  QSignalSpy done(&refresh, &ScheduleRefresh::odswiezono);
   refresh.XmlTimerTimer();
   QVERIFY(done.wait(10000));
   QVERIFY(!refresh.dostepna());
@@ -150,7 +149,7 @@ void TestOdswiezanie::noSecondDownloadWhileOneRuns() {
   TinyHttpServer::Route slow = TinyHttpServer::page(200, kGood);
   slow.delayMs = 300;
   f.server.route("/ramowka.xml", slow);
-  QSignalSpy done(&f.refresh, &OdswiezanieRamowki::odswiezono);
+  QSignalSpy done(&f.refresh, &ScheduleRefresh::odswiezono);
   f.refresh.XmlTimerTimer();
   QTRY_COMPARE(f.server.count("/ramowka.xml"), 1);
   QVERIFY(f.refresh.pobiera());

@@ -333,7 +333,7 @@ void TestSchedule::nowAndNext() {
                       {},
                       "22:00:00-23:59:59 Sobota",
                       {}}));
-  const TerazNastepna got = terazINastepna(p.model.Ramowka, now);
+  const NowAndNext got = findNowAndNext(p.model.Ramowka, now);
   QCOMPARE(got.widoczne, !row.isEmpty());
   const QStringList shown{got.terazTytul, got.terazPodpowiedz, got.nastepnaGodzina, got.nastepnaTytul,
                           got.nastepnaPodpowiedz};
@@ -346,8 +346,8 @@ void TestSchedule::reminders() {
   const ScheduleParse p = parse(week(
       "00:00:00-01:00:00 Start#5; 18:00:00-19:00:00 M#6; 20:00:00-21:00:00 Rozmowy#5; 21:00:00-22:00:00 M#6; "
       "22:00:00-23:00:00 Wieczór#7; 23:00:00-23:30:00 Again#5"));
-  const PrzypomnieniaNaZywo::Ustawienia on{true, 120};
-  PrzypomnieniaNaZywo r;
+  const LiveReminders::Options on{true, 120};
+  LiveReminders r;
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "00:00:00.000"), false, on));
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:57:59.999"), false, on));
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), true, on));
@@ -359,23 +359,23 @@ void TestSchedule::reminders() {
            (QStringList{"20:00", "Rozmowy", "Zadzwoń!", "Zofia"}));
   // Held back while the window is open; once per programme afterwards.
   QVERIFY(!r.PrzypomnienieMozliwe());
-  r.zamknieto();
+  r.reminderClosed();
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:59:00.000"), false, on));
   QVERIFY(r.TerazTimerTimer(p.model, at(kMonday, "21:58:30.000"), false, on));
-  r.zamknieto();
+  r.reminderClosed();
   QCOMPARE(r.OstatniPrzypomnianyProgram(), 7);
   // Another programme came in between, so #5 is reminded of again; a small
   // lead time still counts whole seconds.
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "22:59:49.999"), false, {true, 10}));
   QVERIFY(r.TerazTimerTimer(p.model, at(kMonday, "22:59:50.000"), false, {true, 10}));
   // An empty model gives nothing.
-  PrzypomnieniaNaZywo fresh;
+  LiveReminders fresh;
   QVERIFY(!fresh.TerazTimerTimer(ScheduleModel{}, at(kMonday, "19:58:00.000"), false, on));
 }
 
 void TestSchedule::scheduledStart() {
   const QString marks = QStringLiteral("1,20:00:00|3,08:30:00");
-  ZaplanowanyStart s;
+  ScheduledStart s;
   QVERIFY(!s.AudycjaTimerTimer(marks, at(kMonday, "19:59:59.900"), false));
   QVERIFY(!s.AudycjaTimerTimer(marks, at(kMonday, "20:00:00.100"), true));
   QVERIFY(s.AudycjaTimerTimer(marks, at(kMonday, "20:00:00.300"), false));
