@@ -12,30 +12,11 @@
 # station (station/station.sh start) on $ETEROFON_STATION_PORT.
 set -euo pipefail
 
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${ETEROFON_BUILD_DIR:-$top/build}
 seconds=${1:-20}
-port=${ETEROFON_STATION_PORT:-18000}
-stream=http://127.0.0.1:$port/zefirada.mp3
-tick=$(getconf CLK_TCK)
+# shellcheck source=bench/window/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-die() { echo "bench/window/about: $*" >&2; exit 1; }
-[[ -x $build/bin/eterofon ]] || die "no $build/bin/eterofon; build first"
-[[ -n ${DISPLAY:-} && -n ${PULSE_SERVER:-} ]] || die "source the test desktop's env first"
-curl -sf -o /dev/null "http://127.0.0.1:$port/zefirada.pls" || die "the demo station does not answer on port $port"
-
-home=$(mktemp -d /tmp/eterofon-bench.XXXXXX)
-app=0 mpv=0
-cleanup() {
-  if [[ $app -gt 0 ]]; then kill "$app" 2>/dev/null || true; fi
-  if [[ $mpv -gt 0 ]]; then kill "$mpv" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-# CPU time (user + system) in clock ticks of a process, or of one thread.
-cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time (user + system) in clock ticks of one thread.
 thread_cpu() { [[ -n $2 && -r /proc/$1/task/$2/stat ]] && awk '{print $14 + $15}' "/proc/$1/task/$2/stat" || echo 0; }
 # The thread id of the effect's worker, empty when none runs.
 worker() {
@@ -45,7 +26,6 @@ worker() {
   done
   return 0
 }
-percent() { awk -v t="$1" -v s="$seconds" -v k="$tick" 'BEGIN {printf "%.2f", 100 * t / k / s}'; }
 about_window() { xdotool search --onlyvisible --pid "$app" --name 'Informacje$' 2>/dev/null | head -1; }
 
 # measure NAME: eterofon (whole, main thread, worker) beside mpv.

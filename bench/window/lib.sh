@@ -18,6 +18,8 @@ curl -sf -o /dev/null "http://127.0.0.1:$port/zefirada.pls" || die "the demo sta
 home=$(mktemp -d /tmp/eterofon-bench.XXXXXX)
 app=0 mpv=0
 cleanup() {
+  # A script's own helpers (a slider mover, say) go first, through its hook.
+  if declare -F bench_cleanup >/dev/null; then bench_cleanup; fi
   if [[ $app -gt 0 ]]; then kill "$app" 2>/dev/null || true; fi
   if [[ $mpv -gt 0 ]]; then kill "$mpv" 2>/dev/null || true; fi
   wait 2>/dev/null || true

@@ -13,42 +13,20 @@
 # demo station (station/station.sh start) on $ETEROFON_STATION_PORT.
 set -euo pipefail
 
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${ETEROFON_BUILD_DIR:-$top/build}
 seconds=${1:-20}
-port=${ETEROFON_STATION_PORT:-18000}
-tick=$(getconf CLK_TCK)
-
-die() { echo "bench/window/settings: $*" >&2; exit 1; }
-[[ -x $build/bin/eterofon ]] || die "no $build/bin/eterofon; build first"
-[[ -n ${DISPLAY:-} && -n ${PULSE_SERVER:-} ]] || die "source the test desktop's env first"
-curl -sf -o /dev/null "http://127.0.0.1:$port/zefirada.pls" || die "the demo station does not answer on port $port"
-
-home=$(mktemp -d /tmp/eterofon-bench.XXXXXX)
-app=0 mover=0
-cleanup() {
+mover=0
+bench_cleanup() {
   if [[ $mover -gt 0 ]]; then kill "$mover" 2>/dev/null || true; fi
-  if [[ $app -gt 0 ]]; then kill "$app" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  rm -rf "$home"
 }
-trap cleanup EXIT
+# shellcheck source=bench/window/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-percent() { awk -v t="$1" -v s="$seconds" -v k="$tick" 'BEGIN {printf "%.2f", 100 * t / k / s}'; }
 measure() {
   local a0 a1
   a0=$(cpu "$app")
   sleep "$seconds"
   a1=$(cpu "$app")
   printf '| %s | %s %% |\n' "$1" "$(percent $((a1 - a0)))"
-}
-tray_icon() {
-  local id size
-  for id in $(xdotool search --pid "$app" --name '^Eterofon$' 2>/dev/null); do
-    size=$(xwininfo -id "$id" | awk '/Width:/ {w = $2} /Map State: IsViewable/ {v = 1} END {if (v) print w}')
-    [[ -n $size && $size -le 64 ]] && { echo "$id"; return; }
-  done
 }
 # click_tray ID BUTTON [REPEAT]
 click_tray() {
