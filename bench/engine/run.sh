@@ -51,7 +51,9 @@ measure() {
   local detector=$!
   parec --latency-msec=20 --device=bench.monitor --format=s16le --rate=44100 --channels=2 --raw >"$work/pcm" &
   local rec=$!
-  sleep 0.5
+  # The null sink renders up to 2 s ahead while no client asks for less; a
+  # recording started meanwhile hears new sound only after that stretch.
+  sleep 2.5
   local t0
   t0=$(date +%s%3N)
   /usr/bin/time -f "%U %S %M" -o "$work/time" timeout -s INT "$((seconds + 2))" "$@" >/dev/null 2>&1 || true

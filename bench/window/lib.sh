@@ -92,7 +92,11 @@ first_sound() {
   parec --latency-msec=20 --device="${ETEROFON_PULSE_MONITOR:-eterofon_null.monitor}" \
     --format=s16le --rate=44100 --channels=2 --raw >"$fifo" &
   rec=$!
-  sleep 0.5
+  # The null sink renders up to its longest latency (2 s) ahead while no
+  # client asks for less, and a recording started meanwhile hears new sound
+  # only once that stretch has been played: about 1.8 s after parec starts,
+  # whatever the player does. Launch only after it.
+  sleep 2.5
   t0=$(date +%s%3N)
   "$@" >/dev/null 2>&1 &
   started=$!
