@@ -1,11 +1,11 @@
 #include "playback/connectionworker.h"
 
+#include "core/settings.h"
 #include "playback/playbackcontroller.h"
 #include "playback/titlereader.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,7 +39,22 @@ void ConnectionWorker::PolaczStrumien() {
     });
   });
   reader->OdczytajTytul();
+  startSound(stream);
   relay->post([attempt, stream, reader](PlaybackController& c) { c.streamReady(attempt, stream, reader); });
+}
+
+// The volume is set before the first sound, so nothing plays louder than
+// asked. An attempt ended by the listener or by the program (stop, sleep,
+// exit) raises the stop flag before it releases the engine: a stream that
+// slips through between the check and the start is ended by that release
+// or freed by the controller, which drops the stale attempt's report.
+void ConnectionWorker::startSound(audio::StreamHandle stream) {
+  if (stopped())
+    return;
+  audio::Engine& engine = *m_job.engine;
+  engine.setVolume(stream,
+                   static_cast<float>(settings::read(m_job.settingsKey, settings::PoziomGlosnosci)) / 100.0f);
+  engine.play(stream);  // a refusal is met again, and reported, by the controller
 }
 
 // Waits, without spinning, until the buffer is more than three quarters full,
@@ -72,7 +87,9 @@ int ConnectionWorker::buffer(audio::StreamHandle stream) {
     }
     if (Clock::now() >= deadline)
       return static_cast<int>(audio::Error::Timeout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    // The next pass comes after 40 ms, or at once when the buffer is ready:
+    // a server's opening burst fills it within a few milliseconds.
+    engine.waitForBuffer(stream, (fill.end * 76 + 99) / 100, 40);  // the bytes of "above 75 %"
   }
   return static_cast<int>(audio::Error::Ended);
 }

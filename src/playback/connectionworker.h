@@ -3,7 +3,10 @@
 // buffer, reads the station's name, bitrate and first title, and hands the
 // ready stream to the controller. It never touches a window or the
 // controller's memory: every report is a copy sent through the relay, tagged
-// with the attempt it belongs to.
+// with the attempt it belongs to. The sound itself starts here, at the stored
+// volume, as soon as the buffer is ready, without waiting for the main
+// thread; the controller then takes the playing stream over (or frees it
+// when the attempt has ended meanwhile).
 
 #include "platform/audio/engine.h"
 #include "playback/connectionrelay.h"
@@ -24,6 +27,7 @@ struct ConnectionJob {
   int noDataMs = 15000;                     // buffering gives up after this long without data
   int bufferMs = 5000;                      // BuforOdczytu: how long filling the buffer takes at best
   int phaseMs = 30000;                      // buffering gives up after bufferMs + phaseMs in all
+  QString settingsKey;                      // KluczUstawien, for PoziomGlosnosci at the first sound
 };
 
 class ConnectionWorker {
@@ -43,6 +47,7 @@ private:
   void readHeaders(audio::StreamHandle stream);
   void report(int code, qint64 number, const QByteArray& text);
   void fail(audio::StreamHandle stream, int code);
+  void startSound(audio::StreamHandle stream);
   bool stopped() const { return *m_job.stop; }
 
   ConnectionJob m_job;

@@ -149,6 +149,7 @@ void PlaybackController::startWorker(std::function<void(ConnectionWorker&)> body
   job.noDataMs = m_timing.noDataMs;
   job.bufferMs = settings::read(m_texts.kluczUstawien, settings::BuforOdczytu);
   job.phaseMs = m_timing.phaseMs;
+  job.settingsKey = m_texts.kluczUstawien;
   m_thread.start([job = std::move(job), body = std::move(body)] {
     ConnectionWorker worker(job);
     body(worker);
@@ -229,7 +230,8 @@ void PlaybackController::streamReady(int attempt, audio::StreamHandle stream,
       relay->post(
           [attempt, reader, pending](PlaybackController& c) { c.titleDue(attempt, reader, pending); });
   });
-  // The volume is set before the first sound, so nothing plays louder than asked.
+  // The connection thread has started the sound already; the volume is set
+  // again in case the slider moved meanwhile, and a refused start shows here.
   m_engine->setVolume(
       stream, static_cast<float>(settings::read(m_texts.kluczUstawien, settings::PoziomGlosnosci)) / 100.0f);
   if (!m_engine->play(stream))

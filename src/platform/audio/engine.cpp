@@ -175,6 +175,11 @@ BufferFill Engine::bufferFill(StreamHandle h) const {
   return stream ? stream->bufferFill() : fail(Error::Handle, BufferFill{});
 }
 
+bool Engine::waitForBuffer(StreamHandle h, std::int64_t bytes, int timeoutMs) const {
+  const auto stream = d->find(h);
+  return stream ? stream->waitForBuffered(bytes, timeoutMs) : fail(Error::Handle, false);
+}
+
 StreamState Engine::state(StreamHandle h) const {
   const auto stream = d->find(h);
   return stream ? stream->state() : fail(Error::Handle, StreamState::Failed);

@@ -106,6 +106,9 @@ public:
 
   BufferFill bufferFill(StreamHandle h) const;  // any thread
   StreamState state(StreamHandle h) const;      // any thread
+  // Any thread: waits until at least `bytes` are in the network buffer, the
+  // download has ended, or `timeoutMs` has passed; true when the bytes are there.
+  bool waitForBuffer(StreamHandle h, std::int64_t bytes, int timeoutMs) const;
   // Header lines as the server sent them ("icy-name:Radio", "icy-br:128"),
   // ICY ones first; empty when none. Any thread.
   QStringList headers(StreamHandle h) const;
@@ -115,10 +118,10 @@ public:
   // Called on an engine thread on every new metadata block (repeats included).
   void setMetadataCallback(StreamHandle h, std::function<void()> callback);
 
-  bool play(StreamHandle h);  // starts or resumes, never restarts
+  bool play(StreamHandle h);  // starts or resumes, never restarts; any thread
   bool stop(StreamHandle h);
   void free(StreamHandle h);                     // stops and frees; interrupts a blocked read
-  bool setVolume(StreamHandle h, float volume);  // 0..1, smoothed
+  bool setVolume(StreamHandle h, float volume);  // 0..1, smoothed; any thread
   std::optional<float> volume(StreamHandle h) const;
   bool isPlaying(StreamHandle h) const;  // false when stalled, ended or stopped
 

@@ -21,6 +21,7 @@ bool PacketQueue::push(AVPacket* packet) {
   }
   m_packets.push_back(packet);
   m_downloaded += packet->size;
+  m_filled.notify_all();
   return true;
 }
 
@@ -40,6 +41,19 @@ void PacketQueue::abort() {
   std::lock_guard lock(m_mutex);
   m_aborted = true;
   m_space.notify_all();
+  m_filled.notify_all();
+}
+
+void PacketQueue::end() {
+  std::lock_guard lock(m_mutex);
+  m_ended = true;
+  m_filled.notify_all();
+}
+
+bool PacketQueue::waitForBuffered(std::int64_t bytes, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(m_mutex);
+  m_filled.wait_for(lock, timeout, [this, bytes] { return m_aborted || m_ended || buffered() >= bytes; });
+  return buffered() >= bytes;
 }
 
 }  // namespace audio

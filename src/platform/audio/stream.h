@@ -55,6 +55,9 @@ public:
   static void destroy(Stream* stream);
 
   BufferFill bufferFill() const;
+  bool waitForBuffered(std::int64_t bytes, int timeoutMs) {
+    return m_queue.waitForBuffered(bytes, std::chrono::milliseconds(timeoutMs));
+  }
   StreamState state() const;
   QStringList headers() const;
   QByteArray metadata() const;

@@ -355,6 +355,7 @@ void Stream::demuxLoop() {
       const bool failed = !m_aborted && code != AVERROR_EOF && read != Error::Ended;
       m_sourceError = failed ? (read != Error::Ok ? read : errorFromAv(code)) : Error::Ended;
       m_source = failed ? Source::Failed : Source::Ended;
+      m_queue.end();
       return;
     }
     pollFfmpegMetadata();

@@ -32,6 +32,7 @@ private Q_SLOTS:
   void badInput_data();
   void badInput();
   void stallWhileBuffering();
+  void waitForBufferWakesOnFillAndOnEnd();
   void stallWhilePlaying();
   void endOfStream_data();
   void endOfStream();
@@ -232,6 +233,27 @@ void TestAudioEngine::stallWhileBuffering() {
   QVERIFY(!waitForFill(h, 75));  // the bounded wait ends with end = -1
   QCOMPARE(m_engine.bufferFill(h).end, std::int64_t{-1});
   QCOMPARE(m_engine.state(h), StreamState::Failed);
+}
+
+// The buffering wait wakes when the bytes are there and when nothing more can
+// come; the long time-outs are never reached (the test would hang, not pass).
+void TestAudioEngine::waitForBufferWakesOnFillAndOnEnd() {
+  const StreamHandle sine = m_engine.openUrl(m_server.url(QStringLiteral("sine")));
+  QVERIFY(sine != 0);
+  const std::int64_t ready = (m_engine.bufferFill(sine).end * 76 + 99) / 100;
+  QVERIFY(m_engine.waitForBuffer(sine, ready, 600000));
+  const audio::BufferFill fill = m_engine.bufferFill(sine);
+  QVERIFY(fill.downloaded - fill.consumed >= ready);
+
+  const StreamHandle stall = m_engine.openUrl(m_server.url(QStringLiteral("stall")));
+  QVERIFY(stall != 0);
+  // More than the buffer can ever hold: only the failed download ends the wait.
+  QVERIFY(!m_engine.waitForBuffer(stall, m_engine.bufferFill(stall).end + 1, 600000));
+  QCOMPARE(m_engine.bufferFill(stall).end, std::int64_t{-1});
+
+  m_engine.free(sine);
+  QVERIFY(!m_engine.waitForBuffer(sine, 1, 600000));
+  QCOMPARE(m_engine.lastError(), Error::Handle);
 }
 
 void TestAudioEngine::stallWhilePlaying() {
