@@ -24,7 +24,7 @@ public:
       : m_tree(tree),
         m_out(out) {}
 
-  void run(const QString& wersja, const QString& harmonogram);
+  void run(const QString& wersjaRamowki, const QString& harmonogram);
 
 private:
   QString text(int parent, QStringView name) const;
@@ -195,13 +195,13 @@ void Builder::buildDay(int day, int node, const QList<TAudycja>& codziennie, con
   }
 }
 
-void Builder::run(const QString& wersja, const QString& harmonogram) {
+void Builder::run(const QString& wersjaRamowki, const QString& harmonogram) {
   readProgrammes();
   const int schedule = m_tree.child(m_tree.root(), u"schedule");
   if (schedule < 0) {
     throw ParseError{QStringLiteral("no schedule")};
   }
-  if (m_tree.attribute(schedule, u"version") != std::optional<QString>(wersja)) {
+  if (m_tree.attribute(schedule, u"version") != std::optional<QString>(wersjaRamowki)) {
     m_out.outcome = ScheduleParse::Outcome::VersionMismatch;
     return;
   }
@@ -217,15 +217,15 @@ void Builder::run(const QString& wersja, const QString& harmonogram) {
 
 }  // namespace
 
-std::optional<ScheduleParse> WczytajRamowke(const QByteArray& dokument, const QString& wersja,
+std::optional<ScheduleParse> WczytajRamowke(const QByteArray& document, const QString& wersjaRamowki,
                                             const QString& harmonogram) {
-  const std::optional<XmlTree> tree = XmlTree::read(dokument);
+  const std::optional<XmlTree> tree = XmlTree::read(document);
   if (!tree) {
     return std::nullopt;
   }
   ScheduleParse out;
   try {
-    Builder(*tree, out).run(wersja, harmonogram);
+    Builder(*tree, out).run(wersjaRamowki, harmonogram);
   } catch (const ParseError& e) {
     out.outcome = ScheduleParse::Outcome::Error;
     out.error = e.what;
@@ -254,7 +254,7 @@ void SortujDzien(QList<TAudycja>& audycje) {
   audycje = std::move(sorted);
 }
 
-QString ZbudujHarmonogram(const TRamowka& ramowka) {
+QString buildHarmonogram(const TRamowka& ramowka) {
   QStringList entries;
   for (int day = 0; day < kDays; ++day) {
     for (const TAudycja& a : ramowka.Dni[day].Audycje) {

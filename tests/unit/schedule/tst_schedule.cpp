@@ -36,11 +36,11 @@ ScheduleParse parse(const QByteArray& doc, const QString& marks = {}) {
   return *p;
 }
 
-TAudycja slotOf(const QString& spec) {
+TAudycja slotOf(const QString& line) {
   TAudycja a;
-  a.Start = spec.left(8);
-  a.Koniec = spec.mid(9, 8);
-  a.Tytul = spec.mid(18);
+  a.Start = line.left(8);
+  a.Koniec = line.mid(9, 8);
+  a.Tytul = line.mid(18);
   return a;
 }
 
@@ -288,18 +288,18 @@ void TestSchedule::marksAndTheirValue() {
   QVERIFY(r.Dni[3].Audycje[0].Zaznaczona);
   QVERIFY(!r.Dni[3].Audycje[1].Zaznaczona);
   QVERIFY(!r.Dni[0].Audycje[0].Zaznaczona);
-  QCOMPARE(ZbudujHarmonogram(r), marks);
+  QCOMPARE(buildHarmonogram(r), marks);
   QVERIFY(!parse(doc).model.Ramowka.Dni[1].Audycje[0].Zaznaczona);
   // Marks are written day by day in list order.
   r.Dni[0].Audycje[0].Zaznaczona = true;
   r.Dni[0].Audycje[1].Zaznaczona = true;
-  QCOMPARE(ZbudujHarmonogram(r), "0,07:00:00|0,09:00:00|1,20:00:00|3,08:30:00");
-  QCOMPARE(ZbudujHarmonogram(TRamowka{}), QString());
+  QCOMPARE(buildHarmonogram(r), "0,07:00:00|0,09:00:00|1,20:00:00|3,08:30:00");
+  QCOMPARE(buildHarmonogram(TRamowka{}), QString());
 }
 
 void TestSchedule::nowAndNext_data() {
   QTest::addColumn<QDateTime>("now");
-  QTest::addColumn<QStringList>("row");  // teraz, its hint, next hour, next, its hint; empty: none
+  QTest::addColumn<QStringList>("row");  // now, its hint, next hour, next, its hint; empty: none
   const QStringList monday8pm{"Osiemnasta", "18:00: Osiemnasta", " 20:00 ", "Dwudziesta z bardzo d...",
                               "20:00: Dwudziesta z bardzo długim tytułem"};
   QTest::newRow("19:59") << at(kMonday, "19:59:00.000") << monday8pm;
@@ -334,9 +334,8 @@ void TestSchedule::nowAndNext() {
                       "22:00:00-23:59:59 Sobota",
                       {}}));
   const NowAndNext got = findNowAndNext(p.model.Ramowka, now);
-  QCOMPARE(got.widoczne, !row.isEmpty());
-  const QStringList shown{got.terazTytul, got.terazPodpowiedz, got.nastepnaGodzina, got.nastepnaTytul,
-                          got.nastepnaPodpowiedz};
+  QCOMPARE(got.markersVisible, !row.isEmpty());
+  const QStringList shown{got.nowTitle, got.nowHint, got.nextTime, got.nextTitle, got.nextHint};
   QCOMPARE(shown, row.isEmpty() ? QStringList(5, QString()) : row);
 }
 
@@ -352,10 +351,9 @@ void TestSchedule::reminders() {
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:57:59.999"), false, on));
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), true, on));
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), false, {false, 120}));
-  const std::optional<Przypomnienie> first =
-      r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), false, on);
+  const std::optional<Reminder> first = r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), false, on);
   QVERIFY(first);
-  QCOMPARE((QStringList{first->godzina, first->nazwa, first->opis, first->prowadzacy}),
+  QCOMPARE((QStringList{first->time, first->name, first->description, first->presenter}),
            (QStringList{"20:00", "Rozmowy", "Zadzwoń!", "Zofia"}));
   // Held back while the window is open; once per programme afterwards.
   QVERIFY(!r.PrzypomnienieMozliwe());
@@ -385,7 +383,7 @@ void TestSchedule::scheduledStart() {
   QVERIFY(s.AudycjaTimerTimer(marks, at(kMonday.addDays(2), "08:30:00.000"), false));
   QVERIFY(s.AudycjaTimerTimer(marks, at(kMonday.addDays(7), "20:00:00.000"), false));
   QVERIFY(!s.AudycjaTimerTimer(QString(), at(kMonday, "20:00:00.000"), false));
-  QCOMPARE(kluczChwili(at(kMonday.addDays(6), "07:05:09.999")), "0,07:05:09");
+  QCOMPARE(momentKey(at(kMonday.addDays(6), "07:05:09.999")), "0,07:05:09");
 }
 
 void TestSchedule::timesOfDay_data() {
