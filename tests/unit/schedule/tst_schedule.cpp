@@ -60,6 +60,7 @@ private Q_SLOTS:
   void documentsThatStopThePart_data();
   void documentsThatStopThePart();
   void indentedDocumentKeepsItsDays();
+  void longTextsAcrossTheReadersPieces();
   void notWellFormedKeepsNothing();
   void marksAndTheirValue();
   void nowAndNext_data();
@@ -261,6 +262,33 @@ void TestSchedule::indentedDocumentKeepsItsDays() {
   QCOMPARE(p.outcome, Outcome::Complete);
   QCOMPARE(render(p.model.Ramowka.Dni[1].Audycje), "20:00:00-21:00:00 Rock & <roll>#5");
   QCOMPARE(p.model.Programy.Kanaly.size(), 1);
+}
+
+// The reader gets a large document in pieces: a run of text, a CDATA section
+// and whitespace between slots, each longer than several pieces, keep their
+// shape, and the same document cut short is still refused.
+void TestSchedule::longTextsAcrossTheReadersPieces() {
+  const QString text = QString(150000, u'a') + u'&' + QString(150000, u'c');
+  const QString cdata = QString(300000, u'b') + QStringLiteral("<&>");
+  const QString monday =
+      QStringLiteral(
+          "<d><s><start>10:00:00</start><finish>11:00:00</finish><title>%1</title></s>%2"
+          "<s><start>11:00:00</start><finish>12:00:00</finish><title><![CDATA[%3]]></title></s>"
+          "<s><start>12:00:00</start><finish>13:00:00</finish><title>Po</title></s></d>")
+          .arg(QString(text).replace(u'&', QStringLiteral("&amp;")), QString(300000, u' '), cdata);
+  const QByteArray doc = (QStringLiteral("<ramowka>") + scheduledoc::defaultPrograms() +
+                          QStringLiteral("<schedule version=\"1.0\"><d/>") + monday +
+                          QStringLiteral("<d/><d/><d/><d/><d/><d/></schedule></ramowka>"))
+                             .toUtf8();
+  const ScheduleParse p = parse(doc);
+  QCOMPARE(p.outcome, Outcome::Complete);
+  const QList<TAudycja>& day = p.model.Ramowka.Dni[1].Audycje;
+  QCOMPARE(day.size(), 3);
+  QVERIFY(day[0].Tytul == text);
+  QVERIFY(day[1].Tytul == cdata);
+  QCOMPARE(day[2].Tytul, "Po");
+  QVERIFY(!WczytajRamowke(doc.left(doc.size() - 3), kVersion, {}));
+  QVERIFY(!WczytajRamowke(doc.left(doc.size() / 2), kVersion, {}));
 }
 
 void TestSchedule::notWellFormedKeepsNothing() {
