@@ -291,7 +291,21 @@ bool Reader::read() {
       break;
     }
   }
-  return !m_reader.hasError() && m_rootSeen;
+  if (m_reader.hasError() || !m_rootSeen) {
+    return false;
+  }
+  if (m_handed < m_document.size()) {
+    // The root closed at the end of a piece, and the reader took that for
+    // the end of the document: whatever follows must still be well-formed
+    // (comments, processing instructions, whitespace). It adds nothing to
+    // the model, so a plain pass over the whole document decides.
+    QXmlStreamReader whole(m_document);
+    while (!whole.atEnd()) {
+      whole.readNext();
+    }
+    return !whole.hasError();
+  }
+  return true;
 }
 
 // Whether the innermost open element's children other than elements matter.

@@ -61,6 +61,7 @@ private Q_SLOTS:
   void documentsThatStopThePart();
   void indentedDocumentKeepsItsDays();
   void longTextsAcrossTheReadersPieces();
+  void whatFollowsTheRootAtThePiecesEnd();
   void notWellFormedKeepsNothing();
   void marksAndTheirValue();
   void nowAndNext_data();
@@ -289,6 +290,28 @@ void TestSchedule::longTextsAcrossTheReadersPieces() {
   QCOMPARE(day[2].Tytul, "Po");
   QVERIFY(!WczytajRamowke(doc.left(doc.size() - 3), kVersion, {}));
   QVERIFY(!WczytajRamowke(doc.left(doc.size() / 2), kVersion, {}));
+}
+
+// A document whose root closes exactly where one of the reader's pieces ends
+// (every power of two from 4 KiB to 1 MiB is tried): what follows the root
+// is still checked.
+void TestSchedule::whatFollowsTheRootAtThePiecesEnd() {
+  const auto ending = [](qsizetype rootEnd, const QByteArray& after) {
+    const QByteArray head = (QStringLiteral("<ramowka>") + scheduledoc::defaultPrograms() +
+                             QStringLiteral("<schedule version=\"1.0\"><d/><d><s><start>10:00:00</start>"
+                                            "<finish>11:00:00</finish><title>"))
+                                .toUtf8();
+    const QByteArray tail = "</title></s></d><d/><d/><d/><d/><d/><d/><d/></schedule></ramowka>";
+    return head + QByteArray(rootEnd - head.size() - tail.size(), 'x') + tail + after;
+  };
+  for (qsizetype piece = 4096; piece <= 1024 * 1024; piece *= 2) {
+    QVERIFY(!WczytajRamowke(ending(piece, "junk"), kVersion, {}));
+    QVERIFY(!WczytajRamowke(ending(piece, "<second/>"), kVersion, {}));
+    const std::optional<ScheduleParse> p =
+        WczytajRamowke(ending(piece, "\n<!-- end -->\n<?done?>\n"), kVersion, {});
+    QVERIFY(p);
+    QCOMPARE(p->model.Ramowka.Dni[1].Audycje.size(), 1);
+  }
 }
 
 void TestSchedule::notWellFormedKeepsNothing() {
