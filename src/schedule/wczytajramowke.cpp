@@ -33,10 +33,10 @@ constexpr int kDays = 7;
 constexpr int kEveryDayChild = 7;
 constexpr int kLists = 8;  // the schedule's children that are read
 
-// The reader is handed the document a piece at a time. Handed all of it at
-// once, it decodes the whole of it into one buffer twice its size, which
-// takes fresh pages from the system on every read of a large document; a
-// piece's buffer is reused for the next piece.
+// The reader is handed the document a piece of about this size at a time
+// (see handPiece()). Handed all of it at once, it decodes the whole of it into one buffer twice its size,
+// which takes fresh pages from the system on every read of a large document; a piece's buffer is reused for
+// the next piece.
 constexpr qsizetype kPieceBytes = 64 * 1024;
 
 struct ParseError {
@@ -181,6 +181,7 @@ private:
     int index = 0;  // List: its position among the schedule's children; Field: which field
   };
 
+  void handPiece();
   bool countsChildren() const;
   void startElement();
   void endElement();
@@ -227,6 +228,25 @@ private:
   std::array<SlotList, kLists> m_lists;
 };
 
+// Pieces end right after a '>' (and the zero byte that completes it in
+// UTF-16), never inside character data's "]]>", which the reader checks
+// only within a piece.
+void Reader::handPiece() {
+  const qsizetype size = m_document.size();
+  qsizetype end = size;
+  if (size - m_handed > kPieceBytes) {
+    const qsizetype close = m_document.indexOf('>', m_handed + kPieceBytes - 1);
+    if (close >= 0 && m_document.indexOf('<', close) >= 0) {
+      end = close + 1;
+      if (m_document.at(end) == '\0') {
+        ++end;
+      }
+    }
+  }
+  m_reader.addData(m_document.mid(m_handed, end - m_handed));
+  m_handed = end;
+}
+
 bool Reader::read() {
   for (;;) {
     if (m_reader.atEnd()) {
@@ -236,8 +256,7 @@ bool Reader::read() {
           m_handed >= m_document.size()) {
         break;
       }
-      m_reader.addData(m_document.mid(m_handed, kPieceBytes));
-      m_handed += kPieceBytes;
+      handPiece();
     }
     const QXmlStreamReader::TokenType token = m_reader.readNext();
     if (token == QXmlStreamReader::Invalid) {

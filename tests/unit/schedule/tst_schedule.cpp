@@ -61,7 +61,7 @@ private Q_SLOTS:
   void documentsThatStopThePart();
   void indentedDocumentKeepsItsDays();
   void longTextsAcrossTheReadersPieces();
-  void whatFollowsTheRootAtThePiecesEnd();
+  void checksAcrossTheReadersPieces();
   void notWellFormedKeepsNothing();
   void marksAndTheirValue();
   void nowAndNext_data();
@@ -292,10 +292,11 @@ void TestSchedule::longTextsAcrossTheReadersPieces() {
   QVERIFY(!WczytajRamowke(doc.left(doc.size() / 2), kVersion, {}));
 }
 
-// A document whose root closes exactly where one of the reader's pieces ends
-// (every power of two from 4 KiB to 1 MiB is tried): what follows the root
-// is still checked.
-void TestSchedule::whatFollowsTheRootAtThePiecesEnd() {
+// The reader is handed large documents in pieces (every power of two from
+// 4 KiB to 1 MiB is tried as the place of a cut): when the root closes right
+// there, what follows it is still checked, and so is a "]]>" in text, which
+// no document may hold, wherever it lies around the cut.
+void TestSchedule::checksAcrossTheReadersPieces() {
   const auto ending = [](qsizetype rootEnd, const QByteArray& after) {
     const QByteArray head = (QStringLiteral("<ramowka>") + scheduledoc::defaultPrograms() +
                              QStringLiteral("<schedule version=\"1.0\"><d/><d><s><start>10:00:00</start>"
@@ -311,6 +312,11 @@ void TestSchedule::whatFollowsTheRootAtThePiecesEnd() {
         WczytajRamowke(ending(piece, "\n<!-- end -->\n<?done?>\n"), kVersion, {});
     QVERIFY(p);
     QCOMPARE(p->model.Ramowka.Dni[1].Audycje.size(), 1);
+    for (qsizetype shift = -3; shift <= 1; ++shift) {
+      QByteArray doc = ending(piece * 2, {});
+      doc.replace(piece + shift, 3, "]]>");
+      QVERIFY2(!WczytajRamowke(doc, kVersion, {}), qPrintable(QString::number(piece + shift)));
+    }
   }
 }
 
