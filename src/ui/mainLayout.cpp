@@ -5,6 +5,7 @@
 
 #include "core/parametry.h"
 #include "core/settings.h"
+#include "platform/skory/appearance.h"
 #include "platform/skory/skinlibrary.h"
 #include "platform/skory/windowframe.h"
 #include "playback/playbackcontroller.h"
@@ -130,7 +131,7 @@ void TRegulatorForma::applySkin() {
 void TRegulatorForma::setSkin(const QString& name, int hue, int saturation) {
   const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("skins"));
   const skory::Skin skin = skory::SkinLibrary::load(folder, name, hue, saturation);
-  qApp->setStyleSheet(skin.styleSheet);
+  skory::applyToProgram(skin);
   m_view->setSkin(skin);
 }
 
