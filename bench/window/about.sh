@@ -16,8 +16,11 @@ seconds=${1:-20}
 # shellcheck source=bench/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-# CPU time (user + system) in clock ticks of one thread.
-thread_cpu() { [[ -n $2 && -r /proc/$1/task/$2/stat ]] && awk '{print $14 + $15}' "/proc/$1/task/$2/stat" || echo 0; }
+# Time one thread has run on a processor, in nanoseconds (the scheduler's
+# own count: /proc's stat counts in 10 ms ticks, too coarse for a thread
+# that runs a few milliseconds a second).
+thread_cpu() { [[ -n $2 && -r /proc/$1/task/$2/schedstat ]] && awk '{print $1}' "/proc/$1/task/$2/schedstat" || echo 0; }
+percent_ns() { awk -v t="$1" -v s="$seconds" 'BEGIN {printf "%.2f", t / s / 1e7}'; }
 # The thread id of the effect's worker, empty when none runs.
 worker() {
   local task
@@ -36,7 +39,7 @@ measure() {
   sleep "$seconds"
   a1=$(cpu "$app"); t1=$(thread_cpu "$app" "$app"); w1=$(thread_cpu "$app" "$tid"); m1=$(cpu "$mpv")
   printf '| %s | %s %% | %s %% | %s %% | %s %% |\n' "$name" "$(percent $((a1 - a0)))" \
-    "$(percent $((t1 - t0)))" "$(percent $((w1 - w0)))" "$(percent $((m1 - m0)))"
+    "$(percent_ns $((t1 - t0)))" "$(percent_ns $((w1 - w0)))" "$(percent $((m1 - m0)))"
 }
 
 mpv --no-video --really-quiet --ao=pulse "$stream" &
