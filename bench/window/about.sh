@@ -59,8 +59,13 @@ echo
 echo '| eterofon | whole program | main thread | effect worker | mpv --no-video playing |'
 echo '|---|---|---|---|---|'
 measure "about window open, title running"
-xdotool windowactivate --sync "$(about_window)" key Escape
-for _ in $(seq 50); do [[ -z $(worker) ]] && break; sleep 0.1; done
+# An Escape sent while the window manager is still activating the window can
+# be lost: send it again, up to three times.
+for _ in 1 2 3; do
+  xdotool windowactivate --sync "$(about_window)" key Escape 2>/dev/null || true
+  for _ in $(seq 30); do [[ -z $(worker) ]] && break; sleep 0.1; done
+  [[ -z $(worker) ]] && break
+done
 [[ -z $(worker) ]] || die "the effect did not stop when the window closed"
 sleep 2
 measure "about window closed"
