@@ -34,14 +34,6 @@ bool waitForHint(const QString& hint, int ms = 15000) {
   return QTest::qWaitFor([&] { return trayHint() == hint; }, ms);
 }
 
-QStringList bodies(const e2e::NotifyLog& log) {
-  QStringList out;
-  const auto all = log.notifications();
-  for (const e2e::Notification& n : all)
-    out.append(n.body);
-  return out;
-}
-
 }  // namespace
 
 class SessionTest : public QObject {
@@ -137,7 +129,7 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 2; }, 10000));
     QVERIFY(waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)"));
     QVERIFY(e2e::heard());
-    QVERIFY(!bodies(log).join('|').contains("Nie można otworzyć strumienia"));
+    QVERIFY(!log.bodies().join('|').contains("Nie można otworzyć strumienia"));
   }
 
   // The network goes away and the station with it: the player waits for the
@@ -154,7 +146,7 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 2; }, 10000));
     QVERIFY(waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)"));
     QVERIFY(e2e::heard());
-    QVERIFY(!bodies(log).join('|').contains("Nie można otworzyć strumienia"));
+    QVERIFY(!log.bodies().join('|').contains("Nie można otworzyć strumienia"));
   }
 };
 
