@@ -114,11 +114,16 @@ private Q_SLOTS:
       hotKey();
       QVERIFY(waitForHint(kNazwa + " (zatrzymany)"));
     }
+    // Sleep waits for the player's delay lock, which it lets go once the
+    // stream is cut, and takes again on waking.
+    QVERIFY(QTest::qWaitFor([&] { return e2e::command(*m_logind, "locks") == "1"; }, 5000));
     QCOMPARE(e2e::command(*m_logind, "sleep"), QStringLiteral("ok"));
     if (playing)
       QVERIFY(waitForHint(kNazwa + " [wstrzymano na czas uśpienia]"));
+    QVERIFY(QTest::qWaitFor([&] { return e2e::command(*m_logind, "locks") == "0"; }, 5000));
     QVERIFY(e2e::silent());
     QCOMPARE(e2e::command(*m_logind, "wake"), QStringLiteral("ok"));
+    QVERIFY(QTest::qWaitFor([&] { return e2e::command(*m_logind, "locks") == "1"; }, 5000));
     if (!playing) {
       QTest::qWait(3000);
       QCOMPARE(m_icy->connections(), 1);
