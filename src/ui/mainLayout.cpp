@@ -147,5 +147,5 @@ void TRegulatorForma::VisTimerTimer() {
   QPainter painter(&m_view->VisImage->picture());
   m_spectrum->Draw(painter, frame, 0, -1);
   painter.end();
-  m_view->VisImage->refresh();
+  m_view->VisImage->refresh(m_spectrum->changedRect());
 }

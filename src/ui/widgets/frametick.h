@@ -1,13 +1,21 @@
 #pragma once
 // One clock for the animations of a window. While anyone holds it, it ticks
-// every 25 ms; after each tick it repaints what the listeners marked at
-// once, without posting an update, so a tick costs one wake-up of the main
-// thread and, for widgets that share a parent, one flush to the display.
+// every 25 ms; after each tick it paints what the listeners marked at once,
+// without posting an update, so a tick costs one wake-up of the main thread
+// and one flush to the display.
 //
 // The timer is a coarse one of exactly 25 ms: Qt then moves its expiries onto
 // the monotonic clock's multiples of 25 ms, where it also puts the program's
 // 500 ms and 1 s timers, so those fire within a tick's wake-up instead of
 // waking the thread on their own.
+//
+// Widgets that can paint any part of themselves opaque, on their own (see
+// DirectlyPainted), are painted straight into the window's backing store and
+// only their marked rectangles are sent to the display; a marked scroll is
+// done by the display server from its copy of the window, so only the strip
+// it uncovers is painted and sent. Where that is not possible (the window is
+// not exposed, another widget lies over the area, a fractional scale) the
+// marked parts are repainted the ordinary way.
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +24,20 @@
 #include <QTimer>
 #include <QVector>
 
+class QPainter;
 class QWidget;
+
+// A widget whose every pixel is opaque and painted by itself alone, so any
+// rectangle of it can be painted without its parent or a paint event.
+class DirectlyPainted {
+public:
+  virtual ~DirectlyPainted() = default;
+  // Whether it can be painted directly now.
+  virtual bool canPaintDirectly() const = 0;
+  // Paints `rect` (widget coordinates) completely; `painter` is set to the
+  // widget's coordinates and clipped to `rect`.
+  virtual void paintDirectly(QPainter& painter, const QRect& rect) = 0;
+};
 
 class FrameTick : public QObject {
   Q_OBJECT
@@ -36,6 +57,16 @@ public:
   // listeners are done. Outside one it is an ordinary update.
   void markDirty(QWidget* widget, const QRect& rect);
   void markDirty(QWidget* widget);
+  // Within a `ticked` handler: what `widget` showed in `rect` has moved `dx`
+  // pixels to the right (left when negative); `rect` stays where it is.
+  // Outside one, or where the window's copy cannot be moved, `rect` is
+  // repainted.
+  void markScrolled(QWidget* widget, const QRect& rect, int dx);
+
+  // Ticks that were painted straight into the window and those repainted the
+  // ordinary way, since the tick was made.
+  int directPaints() const { return m_directPaints; }
+  int ordinaryPaints() const { return m_ordinaryPaints; }
 
 Q_SIGNALS:
   // `ms`: the tick's nominal time on the monotonic clock. Ticks are StepMs
@@ -44,16 +75,22 @@ Q_SIGNALS:
   void ticked(qint64 ms);
 
 private:
+  struct Dirty {
+    QPointer<QWidget> widget;
+    QRect rect;
+    int dx = 0;  // a scroll of rect's contents; 0: repaint rect
+  };
+
   void onTimeout();
-  void paintDirty();
+  void paintMarked();
+  bool paintDirectly();
+  void paintOrdinarily();
 
   QTimer m_timer;
   QSet<const QObject*> m_holders;
   qint64 m_nominalMs = 0;
   bool m_inTick = false;
-  struct Dirty {
-    QPointer<QWidget> widget;
-    QRect rect;
-  };
   QVector<Dirty> m_dirty;
+  int m_directPaints = 0;
+  int m_ordinaryPaints = 0;
 };

@@ -14,11 +14,26 @@ void ImageBox::setPicture(const QImage& picture) {
 }
 
 void ImageBox::refresh() {
-  if (m_tick) {
-    m_tick->markDirty(this);
-  } else {
-    update();
+  refresh(rect());
+}
+
+void ImageBox::refresh(const QRect& rect) {
+  if (rect.isEmpty()) {
+    return;
   }
+  if (m_tick) {
+    m_tick->markDirty(this, rect);
+  } else {
+    update(rect);
+  }
+}
+
+bool ImageBox::canPaintDirectly() const {
+  return !m_picture.hasAlphaChannel() && m_picture.size() == size();
+}
+
+void ImageBox::paintDirectly(QPainter& painter, const QRect& rect) {
+  painter.drawImage(rect.topLeft(), m_picture, rect);
 }
 
 void ImageBox::resizeEvent(QResizeEvent* event) {

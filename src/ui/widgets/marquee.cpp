@@ -3,6 +3,7 @@
 #include "ui/widgets/frametick.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -94,10 +95,14 @@ void Marquee::step(qint64 ms) {
   }
   m_movedMs += m_lastTickMs == 0 ? m_stepMs : ms - m_lastTickMs;
   m_lastTickMs = ms;
-  const int offset = int((m_movedMs / m_stepMs) % loopLength());
+  const int loop = loopLength();
+  const int offset = int((m_movedMs / m_stepMs) % loop);
   if (offset != m_offset) {
+    // The line repeats every loop, so moving on by n pixels shows the same
+    // as moving n pixels to the left.
+    const int moved = (offset - m_offset + loop) % loop;
     m_offset = offset;
-    m_tick->markDirty(this);
+    m_tick->markScrolled(this, rect(), -moved);
   }
 }
 
@@ -135,12 +140,23 @@ int Marquee::loopLength() const {
 }
 
 // The text starts at the left edge and moves left; a second copy follows
-// one loop behind, so the line never runs empty.
-void Marquee::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Window));
+// one loop behind, so the line never runs empty. Only the copies' parts
+// within `rect` are drawn.
+void Marquee::paintDirectly(QPainter& painter, const QRect& rect) {
+  painter.fillRect(rect, palette().color(QPalette::Window));
   const int loop = loopLength();
-  for (int x = -m_offset; x < width(); x += loop) {
-    painter.drawPixmap(x, 0, m_rendered);
+  const qreal ratio = m_rendered.devicePixelRatio();
+  const QRect line(QPoint(0, 0), m_rendered.deviceIndependentSize().toSize());
+  for (int x = -m_offset; x <= rect.right(); x += loop) {
+    const QRect part = line.translated(x, 0) & rect;
+    if (!part.isEmpty()) {
+      const QRectF source(QPointF(part.topLeft() - QPoint(x, 0)) * ratio, QSizeF(part.size()) * ratio);
+      painter.drawPixmap(QRectF(part), m_rendered, source);
+    }
   }
+}
+
+void Marquee::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  paintDirectly(painter, event->rect());
 }

@@ -2,14 +2,15 @@
 // A scrolling text: one line that moves smoothly to the left and comes back
 // round, one pixel per step. The position follows the tick's clock, so a
 // late step never slows the text down. It holds its tick only while the
-// widget is active and visible.
+// widget is active and visible. A step moves what is shown by one pixel and
+// paints only the column that comes in on the right.
+
+#include "ui/widgets/frametick.h"
 
 #include <QPixmap>
 #include <QWidget>
 
-class FrameTick;
-
-class Marquee : public QWidget {
+class Marquee : public QWidget, public DirectlyPainted {
   Q_OBJECT
 
 public:
@@ -33,6 +34,9 @@ public:
 
   // Pixels the text has moved since it was set.
   int offset() const { return m_offset; }
+
+  bool canPaintDirectly() const override { return true; }
+  void paintDirectly(QPainter& painter, const QRect& rect) override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

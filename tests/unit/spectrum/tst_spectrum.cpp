@@ -72,6 +72,7 @@ private Q_SLOTS:
   void backdropAndKeptFrame();
   void binsOutsideTheFrameReadAsSilence();
   void copiesOnlyItsOwnArea();
+  void changedRect();
 };
 
 void SpectrumTest::defaults() {
@@ -241,6 +242,31 @@ void SpectrumTest::copiesOnlyItsOwnArea() {
   QCOMPARE(target.pixelColor(2, 1), QColor(Qt::black));
   QCOMPARE(target.pixelColor(3, 1), QColor(Qt::red));
   QCOMPARE(target.pixelColor(0, 2), QColor(Qt::red));
+}
+
+// What a frame changed: all of the picture at first, nothing when it looks
+// as the frame before, else the bounds of the pixels that differ.
+void SpectrumTest::changedRect() {
+  TSpectrum spectrum(8, 6);
+  spectrum.Style = 1;
+  spectrum.BarWidth = 1;  // column c is the bar at x = 2c
+  QImage target(8, 6, QImage::Format_RGB32);
+  QPainter painter(&target);
+  spectrum.Draw(painter, frameOf({0.004f, 0.006f}), 0, 0);
+  QCOMPARE(spectrum.changedRect(), QRect(0, 0, 8, 6));
+  spectrum.Draw(painter, frameOf({0.004f, 0.006f}), 0, 0);
+  QVERIFY(spectrum.changedRect().isEmpty());
+  spectrum.Draw(painter, frameOf({0.004f, 0.006f, 0.0f, 0.008f}), 0, 0);
+  QCOMPARE(spectrum.changedRect(), QRect(6, 2, 1, 4));  // column 3 rose to 4 pixels
+  // Silence: the first two bars sink, and then nothing moves any more.
+  spectrum.Draw(painter, frameOf({}), 0, 0);
+  QCOMPARE(spectrum.changedRect(), QRect(QPoint(0, 2), QPoint(6, 5)));
+  for (int i = 0; i < 8; ++i) {
+    spectrum.Draw(painter, frameOf({}), 0, 0);
+  }
+  QVERIFY(spectrum.changedRect().isEmpty());
+  painter.end();
+  QCOMPARE(picture(target, spectrum), QStringList(6, QStringLiteral("........")));
 }
 
 QTEST_GUILESS_MAIN(SpectrumTest)
