@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
-#include <QPainter>
+#include <QImage>
 #include <QRegion>
 #include <QVarLengthArray>
 #include <QWidget>
@@ -39,6 +39,18 @@ bool isCovered(const QWidget* widget, const QRect& rect) {
     }
   }
   return false;
+}
+
+// Pixels written as 0xffRRGGBB words show as they are.
+bool isPlainImage(QPaintDevice* device) {
+  if (device == nullptr || device->devType() != QInternal::Image) {
+    return false;
+  }
+  const auto* image = static_cast<const QImage*>(device);
+  const QImage::Format format = image->format();
+  return image->devicePixelRatio() == 1.0 &&
+         (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+          format == QImage::Format_ARGB32_Premultiplied);
 }
 
 // The strip a scroll of `rect` by `dx` uncovers.
@@ -148,7 +160,7 @@ bool FrameTick::paintDirectly() {
   QWindow* handle = window->windowHandle();
   QBackingStore* store = window->backingStore();
   if (handle == nullptr || store == nullptr || !handle->isExposed() || !window->updatesEnabled() ||
-      store->size() != window->size()) {
+      store->size() != window->size() || !isPlainImage(store->paintDevice())) {
     return false;
   }
   QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
@@ -188,15 +200,10 @@ bool FrameTick::paintDirectly() {
     painted += paint.rect.translated(paint.origin);
   }
   store->beginPaint(painted);
-  QPainter painter(store->paintDevice());
+  auto* image = static_cast<QImage*>(store->paintDevice());
   for (const Paint& paint : paints) {
-    painter.save();
-    painter.translate(paint.origin);
-    painter.setClipRect(paint.rect);
-    paint.widget->paintDirectly(painter, paint.rect);
-    painter.restore();
+    paint.widget->paintDirectly(*image, paint.origin, paint.rect);
   }
-  painter.end();
   store->endPaint();
   store->flush(flushed, handle);
   return true;

@@ -15,7 +15,8 @@
 // done by the display server from its copy of the window, so only the strip
 // it uncovers is painted and sent. Where that is not possible (the window is
 // not exposed, another widget lies over the area, a fractional scale) the
-// marked parts are repainted the ordinary way.
+// marked parts are repainted the ordinary way. So they are where the
+// window's picture is not a plain 32-bit image at one pixel per pixel.
 
 #include <QObject>
 #include <QPointer>
@@ -24,19 +25,21 @@
 #include <QTimer>
 #include <QVector>
 
-class QPainter;
+class QImage;
 class QWidget;
 
 // A widget whose every pixel is opaque and painted by itself alone, so any
-// rectangle of it can be painted without its parent or a paint event.
+// rectangle of it can be copied into the window without its parent, a paint
+// event or a painter.
 class DirectlyPainted {
 public:
   virtual ~DirectlyPainted() = default;
   // Whether it can be painted directly now.
   virtual bool canPaintDirectly() const = 0;
-  // Paints `rect` (widget coordinates) completely; `painter` is set to the
-  // widget's coordinates and clipped to `rect`.
-  virtual void paintDirectly(QPainter& painter, const QRect& rect) = 0;
+  // Writes `rect` (widget coordinates) of itself, opaque, into `target`, a
+  // 32-bit picture of the window (0xffRRGGBB pixels) in which the widget's
+  // top left is at `origin`.
+  virtual void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) = 0;
 };
 
 class FrameTick : public QObject {

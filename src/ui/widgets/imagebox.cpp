@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <cstring>
+
 ImageBox::ImageBox(QWidget* parent)
     : QWidget(parent) {}
 
@@ -29,11 +31,15 @@ void ImageBox::refresh(const QRect& rect) {
 }
 
 bool ImageBox::canPaintDirectly() const {
-  return !m_picture.hasAlphaChannel() && m_picture.size() == size();
+  return m_picture.format() == QImage::Format_RGB32 && m_picture.size() == size();
 }
 
-void ImageBox::paintDirectly(QPainter& painter, const QRect& rect) {
-  painter.drawImage(rect.topLeft(), m_picture, rect);
+void ImageBox::paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) {
+  const auto bytes = size_t(rect.width()) * sizeof(QRgb);
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    auto* to = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + y)) + origin.x() + rect.left();
+    std::memcpy(to, reinterpret_cast<const QRgb*>(m_picture.constScanLine(y)) + rect.left(), bytes);
+  }
 }
 
 void ImageBox::resizeEvent(QResizeEvent* event) {

@@ -25,7 +25,7 @@ public:
 
   // An opaque picture of the control's size is copied straight to the window.
   bool canPaintDirectly() const override;
-  void paintDirectly(QPainter& painter, const QRect& rect) override;
+  void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 
 #include "ui/widgets/frametick.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -35,8 +36,8 @@ public:
   // Pixels the text has moved since it was set.
   int offset() const { return m_offset; }
 
-  bool canPaintDirectly() const override { return true; }
-  void paintDirectly(QPainter& painter, const QRect& rect) override;
+  bool canPaintDirectly() const override;
+  void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,11 +49,13 @@ protected:
 private:
   void updateTimer();
   void renderText();
+  void renderLoop();
   void step(qint64 ms);
   int loopLength() const;
 
   QString m_text;
   QPixmap m_rendered;  // the text drawn once; each step only copies it
+  QImage m_loop;       // one loop of the line, text and gap, at one pixel per pixel
   int m_textWidth = 0;
   int m_stepMs = 25;
   bool m_active = true;
