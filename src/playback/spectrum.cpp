@@ -14,6 +14,29 @@ TSpectrum::TSpectrum(int width, int height)
 }
 
 void TSpectrum::Draw(QPainter& target, const Frame& frame, int x, int y) {
+  drawFrame(frame, x, y);
+  const QPainter::CompositionMode mode = target.compositionMode();
+  target.setCompositionMode(QPainter::CompositionMode_Source);
+  target.drawImage(0, 0, BackBuffer);
+  target.setCompositionMode(mode);
+}
+
+void TSpectrum::Draw(QImage& target, const Frame& frame, int x, int y) {
+  if (target.format() != BackBuffer.format() || BackBuffer.depth() != 32) {
+    QPainter painter(&target);
+    Draw(painter, frame, x, y);
+    return;
+  }
+  drawFrame(frame, x, y);
+  const QRect copied = target.rect() & BackBuffer.rect();
+  const auto bytes = size_t(copied.width()) * sizeof(QRgb);
+  for (int row = 0; row < copied.height(); ++row) {
+    std::memcpy(target.scanLine(row), BackBuffer.constScanLine(row), bytes);
+  }
+}
+
+// Levels and picture of one frame, and what changed since the last.
+void TSpectrum::drawFrame(const Frame& frame, int x, int y) {
   if (ClearEachFrame) {
     clear();
   }
@@ -27,10 +50,6 @@ void TSpectrum::Draw(QPainter& target, const Frame& frame, int x, int y) {
   } else if (!m_changed.isEmpty()) {
     std::memcpy(m_previous.bits(), BackBuffer.constBits(), size_t(BackBuffer.sizeInBytes()));
   }
-  const QPainter::CompositionMode mode = target.compositionMode();
-  target.setCompositionMode(QPainter::CompositionMode_Source);
-  target.drawImage(0, 0, BackBuffer);
-  target.setCompositionMode(mode);
 }
 
 // Whole rows are compared first, then the changed rows' pixels from both

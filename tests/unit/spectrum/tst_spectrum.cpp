@@ -73,6 +73,7 @@ private Q_SLOTS:
   void binsOutsideTheFrameReadAsSilence();
   void copiesOnlyItsOwnArea();
   void changedRect();
+  void pictureTargetGetsThePainterPicture();
 };
 
 void SpectrumTest::defaults() {
@@ -267,6 +268,24 @@ void SpectrumTest::changedRect() {
   QVERIFY(spectrum.changedRect().isEmpty());
   painter.end();
   QCOMPARE(picture(target, spectrum), QStringList(6, QStringLiteral("........")));
+}
+
+// Drawn into a picture of BackBuffer's format (copied row by row) or of
+// another format (through a painter), a frame looks as a painter draws it.
+void SpectrumTest::pictureTargetGetsThePainterPicture() {
+  const Frames frames = {{0.01f, 0.002f, 0.006f}, {0.0f, 0.004f}, {0.008f}};
+  TSpectrum painted(8, 6);
+  painted.Style = 1;
+  const QImage expected = drawAll(painted, frames, 0);
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    TSpectrum spectrum(8, 6);
+    spectrum.Style = 1;
+    QImage target(8, 6, format);
+    for (const QList<float>& leading : frames) {
+      spectrum.Draw(target, frameOf(leading), 0, 0);
+    }
+    QCOMPARE(target.convertToFormat(QImage::Format_RGB32), expected);
+  }
 }
 
 QTEST_GUILESS_MAIN(SpectrumTest)
