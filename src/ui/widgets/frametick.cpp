@@ -139,7 +139,8 @@ void FrameTick::paintMarked() {
 // done in the backing store (by the X server, in its copy of the window,
 // when the contents go through the socket) and only the uncovered strip is
 // painted. Qt's own pending repaints of the window go first, so nothing
-// moved here is stale.
+// moved here is stale; a widget Qt has just repainted already shows its new
+// state and is painted whole instead of scrolled.
 bool FrameTick::paintDirectly() {
   QWidget* window = nullptr;
   for (const Dirty& dirty : std::as_const(m_dirty)) {
@@ -163,6 +164,11 @@ bool FrameTick::paintDirectly() {
       store->size() != window->size() || !isPlainImage(store->paintDevice())) {
     return false;
   }
+  QVarLengthArray<quint64, 4> paintEvents;
+  for (const Dirty& dirty : std::as_const(m_dirty)) {
+    const auto* direct = dynamic_cast<const DirectlyPainted*>(dirty.widget.data());
+    paintEvents.append(direct != nullptr ? direct->paintEvents() : 0);
+  }
   QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
 
   // A widget that is also repainted in this tick is not scrolled: the
@@ -178,7 +184,8 @@ bool FrameTick::paintDirectly() {
   };
   QVarLengthArray<Paint, 4> paints;
   QRegion flushed;
-  for (const Dirty& dirty : std::as_const(m_dirty)) {
+  for (qsizetype i = 0; i < m_dirty.size(); ++i) {
+    const Dirty& dirty = m_dirty[i];
     QWidget* widget = dirty.widget;
     const QRect rect = widget == nullptr || !widget->isVisible() ? QRect() : dirty.rect & widget->rect();
     if (rect.isEmpty()) {
@@ -187,10 +194,10 @@ bool FrameTick::paintDirectly() {
     const QPoint origin = widget->mapTo(window, QPoint());
     const QRect inWindow = rect.translated(origin);
     flushed += inWindow;
+    auto* direct = dynamic_cast<DirectlyPainted*>(widget);
     const bool scrolled = dirty.dx != 0 && qAbs(dirty.dx) < rect.width() && !isRepainted(widget) &&
-                          store->scroll(inWindow, dirty.dx, 0);
-    paints.append(
-        {dynamic_cast<DirectlyPainted*>(widget), origin, scrolled ? uncovered(rect, dirty.dx) : rect});
+                          direct->paintEvents() == paintEvents[i] && store->scroll(inWindow, dirty.dx, 0);
+    paints.append({direct, origin, scrolled ? uncovered(rect, dirty.dx) : rect});
   }
   if (paints.isEmpty()) {
     return true;

@@ -40,6 +40,16 @@ public:
   // 32-bit picture of the window (0xffRRGGBB pixels) in which the widget's
   // top left is at `origin`.
   virtual void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) = 0;
+
+  // Paint events Qt has sent it: a scroll marked before one of them would
+  // move pixels that already show the new state.
+  quint64 paintEvents() const { return m_paintEvents; }
+
+protected:
+  void notePaintEvent() { ++m_paintEvents; }
+
+private:
+  quint64 m_paintEvents = 0;  // main thread
 };
 
 class FrameTick : public QObject {

@@ -53,6 +53,7 @@ void ImageBox::resizeEvent(QResizeEvent* event) {
 }
 
 void ImageBox::paintEvent(QPaintEvent*) {
+  notePaintEvent();
   QPainter painter(this);
   painter.drawImage(0, 0, m_picture);
 }

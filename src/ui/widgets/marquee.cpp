@@ -156,6 +156,7 @@ int Marquee::loopLength() const {
 // The text starts at the left edge and moves left; a second copy follows
 // one loop behind, so the line never runs empty.
 void Marquee::paintEvent(QPaintEvent*) {
+  notePaintEvent();
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   const int loop = loopLength();

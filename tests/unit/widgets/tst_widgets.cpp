@@ -191,6 +191,11 @@ void WidgetsTest::tickPaintsAsARepaintWould() {
   int frame = 0;
   connect(&tick, &FrameTick::ticked, &bars, [&] {
     // A bar that walks to the right, one column a tick: two columns change.
+    if (frame == 30) {
+      // A new title during a tick: Qt repaints the text before the tick
+      // paints, and the tick must not move that new line a second time.
+      marquee.setText(QStringLiteral(":: Inny wykonawca - Inny, też długi tytuł ::"));
+    }
     const int x = frame++ % 120;
     const int before = (x + 119) % 120;
     bars.picture().setPixelColor(x, 10, Qt::yellow);
@@ -200,7 +205,7 @@ void WidgetsTest::tickPaintsAsARepaintWould() {
   });
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QTRY_VERIFY(marquee.offset() > 40 && frame > 40);
+  QTRY_VERIFY(marquee.offset() > 20 && frame > 40);
   marquee.setActive(false);
   QVERIFY(!tick.isRunning());
   QCOMPARE(tick.directPaints() > 0, !covered);
