@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QPainter>
 
 #include <cmath>
 
@@ -145,8 +144,6 @@ void TRegulatorForma::VisTimerTimer() {
     return;
   TSpectrum::Frame frame{};
   std::copy(fft.begin(), fft.end(), frame.begin());
-  QPainter painter(&m_view->VisImage->picture());
-  m_spectrum->Draw(painter, frame, 0, -1);
-  painter.end();
-  m_view->VisImage->refresh();
+  m_spectrum->Draw(m_view->VisImage->picture(), frame, 0, -1);
+  m_view->VisImage->refresh(m_spectrum->changedRect());
 }
