@@ -99,12 +99,12 @@ done
 
 # row NAME FIELD LABEL LINES...: one phase's figures, and their median.
 row() {
-  local name=$1 field=$2 label=$3 values
+  local name=$1 field=$2 label=$3 values=()
   shift 3
-  values=$(printf '%s\n' "$@" | awk -v f="$field" '{print $f}')
+  mapfile -t values < <(printf '%s\n' "$@" | awk -v f="$field" '{print $f}')
   printf '| %s%s |' "$name" "$label"
-  printf ' %s %% |' $values
-  [[ $rounds -gt 1 ]] && printf ' %s %% |' "$(echo "$values" | median)"
+  printf ' %s %% |' "${values[@]}"
+  [[ $rounds -gt 1 ]] && printf ' %s %% |' "$(printf '%s\n' "${values[@]}" | median)"
   echo
 }
 echo "Phases of $seconds s, $rounds round(s); CPU time of the process, per cent of one core."
