@@ -16,8 +16,11 @@ seconds=${1:-20}
 # shellcheck source=bench/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-# CPU time (user + system) in clock ticks of one thread.
-thread_cpu() { [[ -n $2 && -r /proc/$1/task/$2/stat ]] && awk '{print $14 + $15}' "/proc/$1/task/$2/stat" || echo 0; }
+# Time one thread has run on a processor, in nanoseconds (the scheduler's
+# own count: /proc's stat counts in 10 ms ticks, too coarse for a thread
+# that runs a few milliseconds a second).
+thread_cpu() { [[ -n $2 && -r /proc/$1/task/$2/schedstat ]] && awk '{print $1}' "/proc/$1/task/$2/schedstat" || echo 0; }
+percent_ns() { awk -v t="$1" -v s="$seconds" 'BEGIN {printf "%.2f", t / s / 1e7}'; }
 # The thread id of the effect's worker, empty when none runs.
 worker() {
   local task
@@ -36,7 +39,7 @@ measure() {
   sleep "$seconds"
   a1=$(cpu "$app"); t1=$(thread_cpu "$app" "$app"); w1=$(thread_cpu "$app" "$tid"); m1=$(cpu "$mpv")
   printf '| %s | %s %% | %s %% | %s %% | %s %% |\n' "$name" "$(percent $((a1 - a0)))" \
-    "$(percent $((t1 - t0)))" "$(percent $((w1 - w0)))" "$(percent $((m1 - m0)))"
+    "$(percent_ns $((t1 - t0)))" "$(percent_ns $((w1 - w0)))" "$(percent $((m1 - m0)))"
 }
 
 mpv --no-video --really-quiet --ao=pulse "$stream" &
@@ -56,8 +59,13 @@ echo
 echo '| eterofon | whole program | main thread | effect worker | mpv --no-video playing |'
 echo '|---|---|---|---|---|'
 measure "about window open, title running"
-xdotool windowactivate --sync "$(about_window)" key Escape
-for _ in $(seq 50); do [[ -z $(worker) ]] && break; sleep 0.1; done
+# An Escape sent while the window manager is still activating the window can
+# be lost: send it again, up to three times.
+for _ in 1 2 3; do
+  xdotool windowactivate --sync "$(about_window)" key Escape 2>/dev/null || true
+  for _ in $(seq 30); do [[ -z $(worker) ]] && break; sleep 0.1; done
+  [[ -z $(worker) ]] && break
+done
 [[ -z $(worker) ]] || die "the effect did not stop when the window closed"
 sleep 2
 measure "about window closed"

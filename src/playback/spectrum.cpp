@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 TSpectrum::TSpectrum(int width, int height)
     : BackBuffer(width, height, QImage::Format_RGB32),
@@ -13,6 +14,29 @@ TSpectrum::TSpectrum(int width, int height)
 }
 
 void TSpectrum::Draw(QPainter& target, const Frame& frame, int x, int y) {
+  drawFrame(frame, x, y);
+  const QPainter::CompositionMode mode = target.compositionMode();
+  target.setCompositionMode(QPainter::CompositionMode_Source);
+  target.drawImage(0, 0, BackBuffer);
+  target.setCompositionMode(mode);
+}
+
+void TSpectrum::Draw(QImage& target, const Frame& frame, int x, int y) {
+  if (target.format() != BackBuffer.format() || BackBuffer.depth() != 32) {
+    QPainter painter(&target);
+    Draw(painter, frame, x, y);
+    return;
+  }
+  drawFrame(frame, x, y);
+  const QRect copied = target.rect() & BackBuffer.rect();
+  const auto bytes = size_t(copied.width()) * sizeof(QRgb);
+  for (int row = 0; row < copied.height(); ++row) {
+    std::memcpy(target.scanLine(row), BackBuffer.constScanLine(row), bytes);
+  }
+}
+
+// Levels and picture of one frame, and what changed since the last.
+void TSpectrum::drawFrame(const Frame& frame, int x, int y) {
   if (ClearEachFrame) {
     clear();
   }
@@ -20,10 +44,53 @@ void TSpectrum::Draw(QPainter& target, const Frame& frame, int x, int y) {
     updateLevels(column, levelOf(frame, column));
     drawColumn(column, x, y);
   }
-  const QPainter::CompositionMode mode = target.compositionMode();
-  target.setCompositionMode(QPainter::CompositionMode_Source);
-  target.drawImage(0, 0, BackBuffer);
-  target.setCompositionMode(mode);
+  m_changed = findChange();
+  if (m_previous.size() != BackBuffer.size() || m_previous.format() != BackBuffer.format()) {
+    m_previous = BackBuffer.copy();
+  } else if (!m_changed.isEmpty()) {
+    std::memcpy(m_previous.bits(), BackBuffer.constBits(), size_t(BackBuffer.sizeInBytes()));
+  }
+}
+
+// Whole rows are compared first, then the changed rows' pixels from both
+// ends inwards.
+QRect TSpectrum::findChange() const {
+  if (m_previous.size() != BackBuffer.size() || m_previous.format() != BackBuffer.format() ||
+      BackBuffer.depth() != 32) {
+    return BackBuffer.rect();
+  }
+  const int width = BackBuffer.width();
+  const auto rowBytes = size_t(width) * sizeof(QRgb);
+  int top = -1;
+  int bottom = -1;
+  for (int row = 0; row < BackBuffer.height(); ++row) {
+    if (std::memcmp(BackBuffer.constScanLine(row), m_previous.constScanLine(row), rowBytes) != 0) {
+      top = top < 0 ? row : top;
+      bottom = row;
+    }
+  }
+  if (top < 0) {
+    return {};
+  }
+  int left = width;
+  int right = -1;
+  for (int row = top; row <= bottom; ++row) {
+    const auto* now = reinterpret_cast<const QRgb*>(BackBuffer.constScanLine(row));
+    const auto* before = reinterpret_cast<const QRgb*>(m_previous.constScanLine(row));
+    for (int column = 0; column < left; ++column) {
+      if (now[column] != before[column]) {
+        left = column;
+        break;
+      }
+    }
+    for (int column = width - 1; column > right; --column) {
+      if (now[column] != before[column]) {
+        right = column;
+        break;
+      }
+    }
+  }
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // Bins outside the frame (a large or negative BinStep) read as silence, and

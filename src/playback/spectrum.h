@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <array>
 
@@ -26,6 +27,12 @@ public:
   // Updates the levels from `frame` and paints the result into `target` at
   // its top-left corner; `x`, `y` shift the drawing inside the frame.
   void Draw(QPainter& target, const Frame& frame, int x, int y);
+  // The same into a picture: copied row by row where it has BackBuffer's
+  // format, without setting up a painter for every frame.
+  void Draw(QImage& target, const Frame& frame, int x, int y);
+  // The part of the picture the last Draw changed: empty when the frame
+  // looks as the one before (silence, say), all of it after the first.
+  QRect changedRect() const { return m_changed; }
 
   QImage BackBuffer;  // the frame is painted here
   QImage Backdrop;    // copied into each cleared frame when UseBackdrop
@@ -55,4 +62,9 @@ private:
   void paintHorizontalLine(int xFrom, int xTo, int y, QColor colour);
   void paintRect(int left, int top, int right, int bottom, QColor colour);
   void paintPixel(int x, int y, QColor colour);
+  void drawFrame(const Frame& frame, int x, int y);
+  QRect findChange() const;
+
+  QImage m_previous;  // the frame before, to find what changed
+  QRect m_changed;
 };

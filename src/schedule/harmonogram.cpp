@@ -2,17 +2,17 @@
 
 #include "schedule/timeofday.h"
 
-QString kluczChwili(const QDateTime& chwila) {
-  return QString::number(dayNumber(chwila.date())) + u',' +
-         chwila.time().toString(QStringLiteral("HH:mm:ss"));
+QString momentKey(const QDateTime& moment) {
+  return QString::number(dayNumber(moment.date())) + u',' +
+         moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-bool ScheduledStart::AudycjaTimerTimer(const QString& harmonogram, const QDateTime& teraz, bool odtwarzanie) {
+bool ScheduledStart::AudycjaTimerTimer(const QString& harmonogram, const QDateTime& now, bool odtwarzanie) {
   if (odtwarzanie) {
     return false;
   }
-  const QDateTime second = teraz.addMSecs(-(teraz.time().msec()));
-  if (second == m_lastFired || !harmonogram.contains(kluczChwili(second))) {
+  const QDateTime second = now.addMSecs(-(now.time().msec()));
+  if (second == m_lastFired || !harmonogram.contains(momentKey(second))) {
     return false;
   }
   m_lastFired = second;

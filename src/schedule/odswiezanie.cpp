@@ -30,34 +30,34 @@ void ScheduleRefresh::XmlTimerTimer() {
   if (m_download) {
     return;  // the running download ends this cycle
   }
-  setDostepna(false);
+  setAvailable(false);
   m_download = new Downloader(m_options.NazwaAgenta, this);
   m_download->setMaxFileBytes(maxDocumentBytes);
   connect(m_download, &Downloader::fileDone, this, [this] { OdswiezRamowke(); });
   connect(m_download, &Downloader::failed, this, [this] { OdswiezRamowke(); });
-  m_download->getFile(m_options.AdresRamowki, m_options.plik);
+  m_download->getFile(m_options.AdresRamowki, m_options.cachePath);
 }
 
 void ScheduleRefresh::OdswiezRamowke() {
   m_download = nullptr;
-  const std::optional<QByteArray> bytes = readCache(m_options.plik);
+  const std::optional<QByteArray> bytes = readCache(m_options.cachePath);
   std::optional<ScheduleParse> parse;
   if (bytes) {
     const QString harmonogram = m_options.harmonogram ? m_options.harmonogram() : QString();
     parse = WczytajRamowke(*bytes, m_options.WersjaRamowki, harmonogram);
   }
   if (parse) {
-    setDostepna(true);
+    setAvailable(true);
     m_model = std::move(parse->model);
     Q_EMIT modelReplaced();
   }
-  Q_EMIT odswiezono();
+  Q_EMIT refreshed();
 }
 
-void ScheduleRefresh::setDostepna(bool dostepna) {
-  if (m_dostepna == dostepna) {
+void ScheduleRefresh::setAvailable(bool available) {
+  if (m_available == available) {
     return;
   }
-  m_dostepna = dostepna;
-  Q_EMIT availableChanged(dostepna);
+  m_available = available;
+  Q_EMIT availableChanged(available);
 }

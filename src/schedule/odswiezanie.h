@@ -26,7 +26,7 @@ public:
   struct Options {
     QUrl AdresRamowki;
     QString NazwaAgenta;
-    QString plik;  // the cached document
+    QString cachePath;  // the cached document
     QString WersjaRamowki;
     std::function<QString()> harmonogram;  // reads the stored marks
   };
@@ -38,21 +38,21 @@ public:
   void OdswiezRamowke();
 
   const ScheduleModel& model() const { return m_model; }
-  bool dostepna() const { return m_dostepna; }
-  bool pobiera() const { return !m_download.isNull(); }
+  bool available() const { return m_available; }
+  bool downloading() const { return !m_download.isNull(); }
 
 Q_SIGNALS:
   // The schedule command's state ("&Ramówka").
-  void availableChanged(bool dostepna);
+  void availableChanged(bool available);
   void modelReplaced();
   // A refresh cycle has ended (download done or failed, file read).
-  void odswiezono();
+  void refreshed();
 
 private:
-  void setDostepna(bool dostepna);
+  void setAvailable(bool available);
 
   Options m_options;
   QPointer<Downloader> m_download;
   ScheduleModel m_model;
-  bool m_dostepna = false;
+  bool m_available = false;
 };

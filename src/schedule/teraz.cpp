@@ -22,7 +22,7 @@ bool onAir(const TAudycja& a, int second) {
 
 }  // namespace
 
-int biezacaAudycja(const QList<TAudycja>& audycje, int second) {
+int currentSlot(const QList<TAudycja>& audycje, int second) {
   for (qsizetype i = 0; i < audycje.size(); ++i) {
     if (onAir(audycje[i], second)) {
       return static_cast<int>(i);
@@ -31,49 +31,48 @@ int biezacaAudycja(const QList<TAudycja>& audycje, int second) {
   return -1;
 }
 
-NowAndNext findNowAndNext(const TRamowka& ramowka, const QDateTime& teraz) {
+NowAndNext findNowAndNext(const TRamowka& ramowka, const QDateTime& now) {
   NowAndNext row;
-  const int day = dayNumber(teraz.date());
+  const int day = dayNumber(now.date());
   const QList<TAudycja>& today = ramowka.Dni[day].Audycje;
-  const int c = biezacaAudycja(today, secondOfDay(teraz.time()));
+  const int c = currentSlot(today, secondOfDay(now.time()));
   if (c < 0) {
     return row;
   }
-  row.widoczne = true;
-  row.terazTytul = Skroc(today[c].Tytul, kTitleLength);
-  row.terazPodpowiedz = hint(today[c]);
+  row.markersVisible = true;
+  row.nowTitle = Skroc(today[c].Tytul, kTitleLength);
+  row.nowHint = hint(today[c]);
   const QList<TAudycja>& nextDay = ramowka.Dni[(day + 1) % 7].Audycje;
   const TAudycja* next = c + 1 < today.size() ? &today[c + 1] : nextDay.isEmpty() ? nullptr : &nextDay[0];
   if (next) {
-    row.nastepnaGodzina = u' ' + next->Start.left(5) + u' ';
-    row.nastepnaTytul = Skroc(next->Tytul, kTitleLength);
-    row.nastepnaPodpowiedz = hint(*next);
+    row.nextTime = u' ' + next->Start.left(5) + u' ';
+    row.nextTitle = Skroc(next->Tytul, kTitleLength);
+    row.nextHint = hint(*next);
   }
   return row;
 }
 
-std::optional<Przypomnienie> LiveReminders::TerazTimerTimer(const ScheduleModel& model,
-                                                            const QDateTime& teraz, bool odtwarzanie,
-                                                            const Options& options) {
-  if (!m_PrzypomnienieMozliwe || odtwarzanie || !options.wlaczone) {
+std::optional<Reminder> LiveReminders::TerazTimerTimer(const ScheduleModel& model, const QDateTime& now,
+                                                       bool odtwarzanie, const Options& options) {
+  if (!m_PrzypomnienieMozliwe || odtwarzanie || !options.PrzypomnieniaNaZywo) {
     return std::nullopt;
   }
-  const QList<TAudycja>& today = model.Ramowka.Dni[dayNumber(teraz.date())].Audycje;
-  const int now = secondOfDay(teraz.time());
+  const QList<TAudycja>& today = model.Ramowka.Dni[dayNumber(now.date())].Audycje;
+  const int second = secondOfDay(now.time());
   for (qsizetype i = 0; i + 1 < today.size(); ++i) {
-    if (!onAir(today[i], now)) {
+    if (!onAir(today[i], second)) {
       continue;
     }
     const TAudycja& n = today[i + 1];
     const auto nextStart = parseTimeOfDay(n.Start);
-    if (!nextStart || now < *nextStart - options.czasPrzypomnienia) {
+    if (!nextStart || second < *nextStart - options.CzasPrzypomnienia) {
       continue;
     }
     for (const TKanal& p : model.Programy.Kanaly) {
       if (p.Id == n.Program && p.NaZywo && p.Id != m_OstatniPrzypomnianyProgram) {
         m_OstatniPrzypomnianyProgram = p.Id;
         m_PrzypomnienieMozliwe = false;
-        return Przypomnienie{n.Start.left(5), p.Nazwa, p.Ned, p.Autor, p.Id};
+        return Reminder{n.Start.left(5), p.Nazwa, p.Ned, p.Autor, p.Id};
       }
     }
   }

@@ -13,27 +13,27 @@
 // The four texts of the main window's programme row. With no current slot
 // everything is empty and the two markers hidden.
 struct NowAndNext {
-  bool widoczne = false;    // show the " TERAZ " and " hh:mm " markers
-  QString terazTytul;       // shortened to 21 characters
-  QString terazPodpowiedz;  // "hh:mm: full title"
-  QString nastepnaGodzina;  // " hh:mm "
-  QString nastepnaTytul;
-  QString nastepnaPodpowiedz;
+  bool markersVisible = false;  // show the " TERAZ " and " hh:mm " markers
+  QString nowTitle;             // shortened to 21 characters
+  QString nowHint;              // "hh:mm: full title"
+  QString nextTime;             // " hh:mm "
+  QString nextTitle;
+  QString nextHint;
 };
 
-NowAndNext findNowAndNext(const TRamowka& ramowka, const QDateTime& teraz);
+NowAndNext findNowAndNext(const TRamowka& ramowka, const QDateTime& now);
 
 // The index of the first slot on air at `second` (both ends included, whole
 // seconds); -1 when none is. Slots whose Start or Koniec is empty or no time
 // of day are never on air.
-int biezacaAudycja(const QList<TAudycja>& audycje, int second);
+int currentSlot(const QList<TAudycja>& audycje, int second);
 
 // A copy of what the reminder window shows, taken before it opens.
-struct Przypomnienie {
-  QString godzina;  // hh:mm
-  QString nazwa;
-  QString opis;  // the programme's short text
-  QString prowadzacy;
+struct Reminder {
+  QString time;  // hh:mm
+  QString name;
+  QString description;  // the programme's short text
+  QString presenter;
   std::uint8_t program = 0;
 };
 
@@ -41,14 +41,14 @@ struct Przypomnienie {
 class LiveReminders {
 public:
   struct Options {
-    bool wlaczone = true;         // PrzypomnieniaNaZywo
-    int czasPrzypomnienia = 120;  // seconds before the programme starts
+    bool PrzypomnieniaNaZywo = true;  // live reminders on
+    int CzasPrzypomnienia = 120;      // seconds before the programme starts
   };
 
   // One tick: the reminder to show now, if any. A returned reminder closes
   // the way for further ones until reminderClosed() is called.
-  std::optional<Przypomnienie> TerazTimerTimer(const ScheduleModel& model, const QDateTime& teraz,
-                                               bool odtwarzanie, const Options& options);
+  std::optional<Reminder> TerazTimerTimer(const ScheduleModel& model, const QDateTime& now, bool odtwarzanie,
+                                          const Options& options);
   // The reminder window has closed.
   void reminderClosed() { m_PrzypomnienieMozliwe = true; }
 

@@ -20,9 +20,9 @@ struct ScheduleParse {
 
 // nullopt when the bytes are not a well-formed XML document: the caller then
 // keeps its previous model. Otherwise the model built from scratch, complete
-// or as far as the document allowed. `wersja` is the schedule version the
+// or as far as the document allowed. `wersjaRamowki` is the schedule version the
 // document must carry; `harmonogram` the stored marks ("d,hh:mm:ss|...").
-std::optional<ScheduleParse> WczytajRamowke(const QByteArray& dokument, const QString& wersja,
+std::optional<ScheduleParse> WczytajRamowke(const QByteArray& document, const QString& wersjaRamowki,
                                             const QString& harmonogram);
 
 // Orders one day's slots by their Start text, ordinal and stable.
@@ -30,4 +30,4 @@ void SortujDzien(QList<TAudycja>& audycje);
 
 // The value that stores the marks of the whole week: "d,Start" for every
 // marked slot, day by day from Sunday, in list order, joined by "|".
-QString ZbudujHarmonogram(const TRamowka& ramowka);
+QString buildHarmonogram(const TRamowka& ramowka);

@@ -46,8 +46,12 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 RotoZoomPanel::RotoZoomPanel(RotoZoomer& effect, QWidget* parent)
     : QWidget(parent),
       m_effect(effect) {
+  // Every pixel is the frame's: nothing under the panel is painted first.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  connect(&effect, &RotoZoomer::frameReady, this, qOverload<>(&QWidget::update));
+  setAttribute(Qt::WA_NoSystemBackground);
+  // A frame arrives in its own event; painting it there and then saves the
+  // second event (and wake-up) a posted update would cost.
+  connect(&effect, &RotoZoomer::frameReady, this, qOverload<>(&QWidget::repaint));
 }
 
 void RotoZoomPanel::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 
 #include "core/parametry.h"
 #include "core/settings.h"
+#include "platform/skory/appearance.h"
 #include "platform/skory/skinlibrary.h"
 #include "platform/skory/windowframe.h"
 #include "playback/playbackcontroller.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QPainter>
 
 #include <cmath>
 
@@ -130,7 +130,7 @@ void TRegulatorForma::applySkin() {
 void TRegulatorForma::setSkin(const QString& name, int hue, int saturation) {
   const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("skins"));
   const skory::Skin skin = skory::SkinLibrary::load(folder, name, hue, saturation);
-  qApp->setStyleSheet(skin.styleSheet);
+  skory::applyToProgram(skin);
   m_view->setSkin(skin);
 }
 
@@ -144,8 +144,6 @@ void TRegulatorForma::VisTimerTimer() {
     return;
   TSpectrum::Frame frame{};
   std::copy(fft.begin(), fft.end(), frame.begin());
-  QPainter painter(&m_view->VisImage->picture());
-  m_spectrum->Draw(painter, frame, 0, -1);
-  painter.end();
-  m_view->VisImage->refresh();
+  m_spectrum->Draw(m_view->VisImage->picture(), frame, 0, -1);
+  m_view->VisImage->refresh(m_spectrum->changedRect());
 }

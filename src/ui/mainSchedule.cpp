@@ -45,7 +45,7 @@ void TRegulatorForma::createSchedule() {
   const QString folder = KatalogTymczasowy();
   // Without a private folder there is nothing to cache into: every download
   // fails and the command stays off.
-  config.plik = folder.isEmpty() ? QString() : folder + QStringLiteral("eterion_ramowka.xml");
+  config.cachePath = folder.isEmpty() ? QString() : folder + QStringLiteral("eterion_ramowka.xml");
   config.WersjaRamowki = constants().WersjaRamowki;
   config.harmonogram = [] { return settings::read(settingsKey(), settings::RamowkaHarmonogram); };
   m_schedule = new ScheduleRefresh(std::move(config), this);
@@ -77,7 +77,7 @@ void TRegulatorForma::XmlTimerTimer() {
 // drawn from the model as it is then (a refresh may have replaced it).
 void TRegulatorForma::TerazTimerTimer() {
   const LiveReminders::Options config{m_state.PrzypomnieniaNaZywo, m_state.CzasPrzypomnienia};
-  const std::optional<Przypomnienie> reminder =
+  const std::optional<Reminder> reminder =
       m_reminders.TerazTimerTimer(m_schedule->model(), QDateTime::currentDateTime(), isPlaying(), config);
   if (reminder)
     askAboutProgramme(*reminder);
@@ -85,28 +85,28 @@ void TRegulatorForma::TerazTimerTimer() {
     showProgrammeRow(findNowAndNext(m_schedule->model().Ramowka, QDateTime::currentDateTime()));
 }
 
-void TRegulatorForma::askAboutProgramme(const Przypomnienie& p) {
+void TRegulatorForma::askAboutProgramme(const Reminder& p) {
   if (!isPlaying() && settings::read(settingsKey(), settings::DzwiekNaZywo) == 1) {
     const QString sound = settings::read(settingsKey(), settings::DzwiekNaZywoPlik, SciezkaDzwieku(2));
     if (QFileInfo(sound).isFile())
       m_player->playSound(sound);
   }
-  const bool yes = ZapytajOStart(p.godzina, p.nazwa, p.opis, p.prowadzacy);
+  const bool yes = ZapytajOStart(p.time, p.name, p.description, p.presenter);
   m_reminders.reminderClosed();
   if (yes && !isPlaying() && !m_state.Zamykanie)
     PrzelaczOdtwarzanie();
 }
 
 void TRegulatorForma::showProgrammeRow(const NowAndNext& row) {
-  m_view->TerazLabel->setText(row.terazTytul);
-  m_view->TerazLabel->setToolTip(plainHint(row.terazPodpowiedz));
-  m_view->TerazOpisLabel->setToolTip(plainHint(row.terazPodpowiedz));
-  m_view->TerazOpisLabel->setVisible(row.widoczne);
-  m_view->NastepnaLabel->setText(row.nastepnaTytul);
-  m_view->NastepnaLabel->setToolTip(plainHint(row.nastepnaPodpowiedz));
-  m_view->NastepnaOpisLabel->setText(row.nastepnaGodzina);
-  m_view->NastepnaOpisLabel->setToolTip(plainHint(row.nastepnaPodpowiedz));
-  m_view->NastepnaOpisLabel->setVisible(row.widoczne);
+  m_view->TerazLabel->setText(row.nowTitle);
+  m_view->TerazLabel->setToolTip(plainHint(row.nowHint));
+  m_view->TerazOpisLabel->setToolTip(plainHint(row.nowHint));
+  m_view->TerazOpisLabel->setVisible(row.markersVisible);
+  m_view->NastepnaLabel->setText(row.nextTitle);
+  m_view->NastepnaLabel->setToolTip(plainHint(row.nextHint));
+  m_view->NastepnaOpisLabel->setText(row.nextTime);
+  m_view->NastepnaOpisLabel->setToolTip(plainHint(row.nextHint));
+  m_view->NastepnaOpisLabel->setVisible(row.markersVisible);
 }
 
 void TRegulatorForma::AudycjaTimerTimer() {

@@ -132,7 +132,7 @@ private:
   void startScheduleTimers();
   void XmlTimerTimer();
   void TerazTimerTimer();
-  void askAboutProgramme(const Przypomnienie& reminder);
+  void askAboutProgramme(const Reminder& reminder);
   void showProgrammeRow(const NowAndNext& row);
   void AudycjaTimerTimer();
   void RamowkaMenuItemClick();

@@ -159,7 +159,7 @@ void TRamowkaForma::DzienSpeedButtonClick(int day) {
   IndeksTeraz = -1;
   const QList<TAudycja>& programmes = m_KopiaRamowki.Dni[day].Audycje;
   if (day == dayNumber(m_openedAt.date())) {
-    IndeksTeraz = biezacaAudycja(programmes, secondOfDay(m_openedAt.time()));
+    IndeksTeraz = currentSlot(programmes, secondOfDay(m_openedAt.time()));
   }
   for (int i = 0; i < programmes.size(); ++i) {
     const TAudycja& a = programmes[i];

@@ -627,8 +627,8 @@ void TUstawieniaForma::KoloryTimerTimer() {
   previewSkin(m_previewName, HueTrackBar->value(), SaturationTrackBar->value());
 }
 
-// Restyles the program only when something changed: a restyle costs a
-// repaint of every window.
+// Recolours the program only when something changed: even a new palette
+// repaints every window.
 void TUstawieniaForma::previewSkin(const QString& name, int hue, int saturation) {
   const bool changed = name != m_previewName || hue != m_previewHue || saturation != m_previewSaturation;
   m_previewName = name;

@@ -88,7 +88,8 @@ void Spectrum::compute(int delay, std::array<float, kSize / 2>& out) const {
   fftwf_execute_dft_r2c(p.plan, in, freq);
   constexpr float scale = 2.0f / kSize;
   for (int k = 0; k < kSize / 2; ++k) {
-    out[static_cast<std::size_t>(k)] = std::hypot(freq[k][0], freq[k][1]) * scale;
+    // Audio magnitudes are far from overflowing, so no need for hypot's care.
+    out[static_cast<std::size_t>(k)] = std::sqrt(freq[k][0] * freq[k][0] + freq[k][1] * freq[k][1]) * scale;
   }
 }
 

@@ -19,8 +19,12 @@ QColor shiftColour(const QColor& colour, int hue, int saturation) {
 
 Skin Skin::shifted(int hue, int saturation) const {
   Skin skin = *this;
+  if (hue == 0 && saturation == 0) {
+    return skin;
+  }
   for (QColor* colour : {&skin.window, &skin.titleBar, &skin.titleText, &skin.titleButton, &skin.buttonHover,
-                         &skin.closeHover, &skin.accent, &skin.frame}) {
+                         &skin.closeHover, &skin.accent, &skin.frame, &skin.text, &skin.base, &skin.button,
+                         &skin.highlight, &skin.highlightedText, &skin.disabledText}) {
     *colour = shiftColour(*colour, hue, saturation);
   }
   static const QRegularExpression hex(QStringLiteral("#[0-9a-fA-F]{6}\\b"));
@@ -34,6 +38,30 @@ Skin Skin::shifted(int hue, int saturation) const {
   sheet += styleSheet.mid(from);
   skin.styleSheet = sheet;
   return skin;
+}
+
+QPalette Skin::widgetPalette() const {
+  // Bevels, shadows and the lines between controls follow from the button
+  // and window colours.
+  QPalette palette(button, window);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool disabled = group == QPalette::Disabled;
+    const QColor& foreground = disabled ? disabledText : text;
+    palette.setColor(group, QPalette::WindowText, foreground);
+    palette.setColor(group, QPalette::Text, foreground);
+    palette.setColor(group, QPalette::ButtonText, foreground);
+    palette.setColor(group, QPalette::Base, disabled ? window : base);
+    palette.setColor(group, QPalette::AlternateBase, base.lighter(115));
+    palette.setColor(group, QPalette::Highlight, highlight);
+    palette.setColor(group, QPalette::HighlightedText, highlightedText);
+    palette.setColor(group, QPalette::ToolTipBase, base);
+    palette.setColor(group, QPalette::ToolTipText, text);
+    palette.setColor(group, QPalette::PlaceholderText, disabledText);
+    palette.setColor(group, QPalette::BrightText, highlightedText);
+    palette.setColor(group, QPalette::Link, accent);
+    palette.setColor(group, QPalette::LinkVisited, accent.darker(130));
+  }
+  return palette;
 }
 
 }  // namespace skory

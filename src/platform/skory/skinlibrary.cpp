@@ -10,36 +10,58 @@ namespace {
 
 const QString Suffix = QStringLiteral(".qss");
 
-QString builtInSheet() {
-  return QStringLiteral(
-      "QMenu { background-color: #2b2b2b; color: #e0e0e0; border: 1px solid #464646; }\n"
-      "QMenu::item:selected { background-color: #464646; }\n"
-      "QMenu::item:disabled { color: #707070; }\n"
-      "QMenu::separator { height: 1px; background: #464646; margin: 3px 6px; }\n"
-      "QToolTip { background-color: #2b2b2b; color: #e0e0e0; border: 1px solid #464646; }\n");
+const QRegularExpression& colourBlock() {
+  static const QRegularExpression block(QStringLiteral("/\\*\\s*eterofon-skin(.*?)\\*/"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  return block;
 }
 
 // Reads "key: #rrggbb;" pairs from the "eterofon-skin" comment.
 void readColours(const QString& sheet, Skin& skin) {
-  static const QRegularExpression block(QStringLiteral("/\\*\\s*eterofon-skin(.*?)\\*/"),
-                                        QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression pair(QStringLiteral("(\\w+)\\s*:\\s*(#[0-9a-fA-F]{6})"));
-  const QRegularExpressionMatch found = block.match(sheet);
+  const QRegularExpressionMatch found = colourBlock().match(sheet);
   if (!found.hasMatch()) {
     return;
   }
-  const QList<std::pair<QString, QColor*>> keys{
+  const QList<std::pair<QString, QColor*>> drawing{
       {QStringLiteral("window"), &skin.window},           {QStringLiteral("titleBar"), &skin.titleBar},
       {QStringLiteral("titleText"), &skin.titleText},     {QStringLiteral("titleButton"), &skin.titleButton},
       {QStringLiteral("buttonHover"), &skin.buttonHover}, {QStringLiteral("closeHover"), &skin.closeHover},
       {QStringLiteral("accent"), &skin.accent},           {QStringLiteral("frame"), &skin.frame}};
+  const QList<std::pair<QString, QColor*>> widgets{{QStringLiteral("text"), &skin.text},
+                                                   {QStringLiteral("base"), &skin.base},
+                                                   {QStringLiteral("button"), &skin.button},
+                                                   {QStringLiteral("highlight"), &skin.highlight},
+                                                   {QStringLiteral("highlightedText"), &skin.highlightedText},
+                                                   {QStringLiteral("disabledText"), &skin.disabledText}};
   for (const QRegularExpressionMatch& match : pair.globalMatch(found.captured(1))) {
-    for (const auto& [key, colour] : keys) {
-      if (key == match.captured(1)) {
+    const QString key = match.captured(1);
+    for (const auto& [name, colour] : drawing) {
+      if (name == key) {
         *colour = QColor(match.captured(2));
       }
     }
+    for (const auto& [name, colour] : widgets) {
+      if (name == key) {
+        *colour = QColor(match.captured(2));
+        skin.colourWindows = true;
+      }
+    }
   }
+}
+
+// The rules of a skin file: the file without its colour block, or nothing
+// when no more than comments and blanks remain, so that a skin of colours
+// alone puts no style sheet on the program.
+QString rulesOf(const QString& sheet) {
+  static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+  QString rules = sheet;
+  rules.remove(colourBlock());
+  if (QString(rules).remove(comment).trimmed().isEmpty()) {
+    return {};
+  }
+  return rules;
 }
 
 }  // namespace
@@ -51,7 +73,6 @@ QString SkinLibrary::builtInName() {
 Skin SkinLibrary::builtIn() {
   Skin skin;
   skin.name = builtInName();
-  skin.styleSheet = builtInSheet();
   return skin;
 }
 
@@ -68,7 +89,7 @@ QStringList SkinLibrary::available(const QString& folder) {
 Skin SkinLibrary::fromStyleSheet(const QString& name, const QString& sheet) {
   Skin skin = builtIn();
   skin.name = name;
-  skin.styleSheet = sheet;
+  skin.styleSheet = rulesOf(sheet);
   readColours(sheet, skin);
   return skin;
 }

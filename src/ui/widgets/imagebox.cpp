@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <cstring>
+
 ImageBox::ImageBox(QWidget* parent)
     : QWidget(parent) {}
 
@@ -14,10 +16,29 @@ void ImageBox::setPicture(const QImage& picture) {
 }
 
 void ImageBox::refresh() {
+  refresh(rect());
+}
+
+void ImageBox::refresh(const QRect& rect) {
+  if (rect.isEmpty()) {
+    return;
+  }
   if (m_tick) {
-    m_tick->markDirty(this);
+    m_tick->markDirty(this, rect);
   } else {
-    update();
+    update(rect);
+  }
+}
+
+bool ImageBox::canPaintDirectly() const {
+  return m_picture.format() == QImage::Format_RGB32 && m_picture.size() == size();
+}
+
+void ImageBox::paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) {
+  const auto bytes = size_t(rect.width()) * sizeof(QRgb);
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    auto* to = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + y)) + origin.x() + rect.left();
+    std::memcpy(to, reinterpret_cast<const QRgb*>(m_picture.constScanLine(y)) + rect.left(), bytes);
   }
 }
 
@@ -32,6 +53,7 @@ void ImageBox::resizeEvent(QResizeEvent* event) {
 }
 
 void ImageBox::paintEvent(QPaintEvent*) {
+  notePaintEvent();
   QPainter painter(this);
   painter.drawImage(0, 0, m_picture);
 }

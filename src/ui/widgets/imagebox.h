@@ -2,12 +2,12 @@
 // An image control: shows a picture of its own size that the program paints
 // into and then refreshes.
 
+#include "ui/widgets/frametick.h"
+
 #include <QImage>
 #include <QWidget>
 
-class FrameTick;
-
-class ImageBox : public QWidget {
+class ImageBox : public QWidget, public DirectlyPainted {
   Q_OBJECT
 
 public:
@@ -19,7 +19,13 @@ public:
   // Shows the picture as it now is; from a handler of `tick`, together with
   // the tick's other painting.
   void refresh();
+  // Shows `rect` of the picture, the only part that changed.
+  void refresh(const QRect& rect);
   void setTick(FrameTick* tick) { m_tick = tick; }
+
+  // An opaque picture of the control's size is copied straight to the window.
+  bool canPaintDirectly() const override;
+  void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -90,9 +90,10 @@ void MainView::buildClient() {
 }
 
 void MainView::buildPanel() {
-  // The spectrum and the scrolling text are not marked opaque, so one
-  // repaint of the panel shows both on a tick; the spectrum's picture is,
-  // and is copied to the window's buffer as it is.
+  // On a tick the spectrum and the scrolling text paint themselves straight
+  // into the window. They are not marked opaque, so where that cannot be
+  // done one repaint of the panel shows both; the spectrum's picture is
+  // opaque and copied to the window's buffer as it is.
   VisImage = new ImageBox(TloPanel);
   VisImage->setGeometry(10, 10, 308, 26);
   QImage black(308, 26, QImage::Format_RGB32);

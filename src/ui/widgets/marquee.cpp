@@ -3,7 +3,10 @@
 #include "ui/widgets/frametick.h"
 
 #include <QEvent>
+#include <QPaintEvent>
+
 #include <QPainter>
+#include <cstring>
 
 namespace {
 constexpr int Gap = 40;  // pixels between the end of the text and its next start
@@ -94,10 +97,14 @@ void Marquee::step(qint64 ms) {
   }
   m_movedMs += m_lastTickMs == 0 ? m_stepMs : ms - m_lastTickMs;
   m_lastTickMs = ms;
-  const int offset = int((m_movedMs / m_stepMs) % loopLength());
+  const int loop = loopLength();
+  const int offset = int((m_movedMs / m_stepMs) % loop);
   if (offset != m_offset) {
+    // The line repeats every loop, so moving on by n pixels shows the same
+    // as moving n pixels to the left.
+    const int moved = (offset - m_offset + loop) % loop;
     m_offset = offset;
-    m_tick->markDirty(this);
+    m_tick->markScrolled(this, rect(), -moved);
   }
 }
 
@@ -122,7 +129,19 @@ void Marquee::renderText() {
   QPainter painter(&m_rendered);
   painter.drawPixmap(0, 0, text);
   painter.end();
+  renderLoop();
   update();
+}
+
+void Marquee::renderLoop() {
+  m_loop = QImage();
+  if (devicePixelRatioF() != 1.0 || height() <= 0) {
+    return;
+  }
+  m_loop = QImage(loopLength(), height(), QImage::Format_RGB32);
+  m_loop.fill(palette().color(QPalette::Window));
+  QPainter painter(&m_loop);
+  painter.drawPixmap(0, 0, m_rendered);
 }
 
 void Marquee::resizeEvent(QResizeEvent* event) {
@@ -137,10 +156,30 @@ int Marquee::loopLength() const {
 // The text starts at the left edge and moves left; a second copy follows
 // one loop behind, so the line never runs empty.
 void Marquee::paintEvent(QPaintEvent*) {
+  notePaintEvent();
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   const int loop = loopLength();
   for (int x = -m_offset; x < width(); x += loop) {
     painter.drawPixmap(x, 0, m_rendered);
+  }
+}
+
+bool Marquee::canPaintDirectly() const {
+  return !m_loop.isNull() && m_loop.width() == loopLength() && m_loop.height() == height();
+}
+
+// Widget column x shows column (x + offset) of the loop, as paintEvent draws.
+void Marquee::paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) {
+  const int loop = m_loop.width();
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + y)) + origin.x();
+    const auto* from = reinterpret_cast<const QRgb*>(m_loop.constScanLine(y));
+    for (int x = rect.left(); x <= rect.right();) {
+      const int column = (x + m_offset) % loop;
+      const int run = qMin(rect.right() + 1 - x, loop - column);
+      std::memcpy(to + x, from + column, size_t(run) * sizeof(QRgb));
+      x += run;
+    }
   }
 }

@@ -2,14 +2,16 @@
 // A scrolling text: one line that moves smoothly to the left and comes back
 // round, one pixel per step. The position follows the tick's clock, so a
 // late step never slows the text down. It holds its tick only while the
-// widget is active and visible.
+// widget is active and visible. A step moves what is shown by one pixel and
+// paints only the column that comes in on the right.
 
+#include "ui/widgets/frametick.h"
+
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
-class FrameTick;
-
-class Marquee : public QWidget {
+class Marquee : public QWidget, public DirectlyPainted {
   Q_OBJECT
 
 public:
@@ -34,6 +36,9 @@ public:
   // Pixels the text has moved since it was set.
   int offset() const { return m_offset; }
 
+  bool canPaintDirectly() const override;
+  void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) override;
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -44,11 +49,13 @@ protected:
 private:
   void updateTimer();
   void renderText();
+  void renderLoop();
   void step(qint64 ms);
   int loopLength() const;
 
   QString m_text;
   QPixmap m_rendered;  // the text drawn once; each step only copies it
+  QImage m_loop;       // one loop of the line, text and gap, at one pixel per pixel
   int m_textWidth = 0;
   int m_stepMs = 25;
   bool m_active = true;

@@ -182,6 +182,18 @@ QList<Notification> NotifyLog::notifications() const {
   return parse(newText());
 }
 
+QStringList NotifyLog::bodies() const {
+  return e2e::bodies(notifications());
+}
+
+QStringList bodies(const QList<Notification>& all) {
+  QStringList out;
+  out.reserve(all.size());
+  for (const Notification& n : all)
+    out.append(n.body);
+  return out;
+}
+
 QList<quint32> NotifyLog::closedIds() const {
   return parseClosed(newText());
 }

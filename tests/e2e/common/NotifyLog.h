@@ -23,6 +23,9 @@ struct Notification {
   int expireTimeout = -1;  // milliseconds; -1 the server's default, 0 never
 };
 
+// The bodies of `all`, in order.
+QStringList bodies(const QList<Notification>& all);
+
 struct Closing {
   double time = 0;  // seconds since the epoch
   quint32 id = 0;
@@ -35,6 +38,8 @@ public:
 
   // Every Notify call since construction (or the last mark()).
   QList<Notification> notifications() const;
+  // The bodies of notifications(), in order.
+  QStringList bodies() const;
   // The ids passed to CloseNotification since construction.
   QList<quint32> closedIds() const;
   // The CloseNotification calls since construction, with their times.

@@ -73,14 +73,6 @@ QImage settledGrab(const QRect& area) {
   return settled ? last : QImage();
 }
 
-QStringList bodies(const e2e::NotifyLog& log) {
-  QStringList out;
-  const auto all = log.notifications();
-  for (const e2e::Notification& n : all)
-    out.append(n.body);
-  return out;
-}
-
 // `playerctl --follow`: one line each time what it shows changes, which it
 // learns only from the player's PropertiesChanged signals.
 class Follower {
@@ -197,8 +189,8 @@ private Q_SLOTS:
     QVERIFY(send({"play-pause"}));
     QVERIFY(waitForStatus("Playing"));
     QVERIFY2(follower.waitFor("Playing|Zefirada Test|Test - Tytuł"), qPrintable(follower.seen()));
-    QVERIFY(QTest::qWaitFor([&] { return bodies(log).size() >= 3; }, 5000));
-    QCOMPARE(bodies(log), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
+    QVERIFY(QTest::qWaitFor([&] { return log.bodies().size() >= 3; }, 5000));
+    QCOMPARE(log.bodies(), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
     QVERIFY(e2e::heard());
     QCOMPARE(playerctl({"metadata", "title"}), "Test - Tytuł");
     QCOMPARE(playerctl({"metadata", "artist"}), "Zefirada Test");
@@ -213,7 +205,7 @@ private Q_SLOTS:
     log.mark();
     QVERIFY(send({"play-pause"}));
     QVERIFY2(follower.waitFor("Stopped|Zefirada Test|Eterofon"), qPrintable(follower.seen()));
-    QVERIFY(QTest::qWaitFor([&] { return bodies(log) == QStringList{"Zatrzymano odtwarzanie"}; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return log.bodies() == QStringList{"Zatrzymano odtwarzanie"}; }, 5000));
     QTest::qWait(300);
     QVERIFY(e2e::soundLevel() < 50);
   }
@@ -249,19 +241,19 @@ private Q_SLOTS:
     QVERIFY(waitForStatus("Playing"));
     QVERIFY(send({"play"}));
     QCOMPARE(playerctl({"status"}), "Playing");
-    QVERIFY(QTest::qWaitFor([&] { return bodies(log).size() == 3; }, 15000));
-    QCOMPARE(bodies(log), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
+    QVERIFY(QTest::qWaitFor([&] { return log.bodies().size() == 3; }, 15000));
+    QCOMPARE(log.bodies(), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
     QCOMPARE(m_icy->connections(), 1);
 
     log.mark();
     QVERIFY(send({"pause"}));
     QCOMPARE(playerctl({"status"}), "Stopped");
-    QVERIFY(QTest::qWaitFor([&] { return bodies(log) == QStringList{"Zatrzymano odtwarzanie"}; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return log.bodies() == QStringList{"Zatrzymano odtwarzanie"}; }, 5000));
     QVERIFY(send({"play"}));
     QVERIFY(waitForStatus("Playing"));
     QVERIFY(send({"stop"}));
     QCOMPARE(playerctl({"status"}), "Stopped");
-    QVERIFY(QTest::qWaitFor([&] { return bodies(log).count("Zatrzymano odtwarzanie") == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return log.bodies().count("Zatrzymano odtwarzanie") == 2; }, 5000));
   }
 
   // The volume is the slider's: set from the desktop it moves the slider,

@@ -95,16 +95,8 @@ private:
   bool m_ready = false;
 };
 
-QStringList bodies(const e2e::NotifyLog& log) {
-  QStringList out;
-  const auto all = log.notifications();
-  for (const e2e::Notification& n : all)
-    out.append(n.body);
-  return out;
-}
-
 bool waitForBody(const e2e::NotifyLog& log, const QString& body, int ms = 15000) {
-  return QTest::qWaitFor([&] { return bodies(log).contains(body); }, ms);
+  return QTest::qWaitFor([&] { return log.bodies().contains(body); }, ms);
 }
 
 QByteArray read(const QString& name) {
@@ -186,7 +178,7 @@ private Q_SLOTS:
     m_tray->record();
     hotKey();
     QVERIFY(waitForBody(log, "Test - Tytuł"));
-    QCOMPARE(bodies(log), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
+    QCOMPARE(log.bodies(), (QStringList{"Zefirada Test", "bitrate: 128", "Test - Tytuł"}));
     QCOMPARE(log.notifications().value(0).summary, kNazwa);
     QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)"));
     QElapsedTimer playing;
@@ -242,8 +234,8 @@ private Q_SLOTS:
     QVERIFY(startProgram());
     e2e::NotifyLog log;
     hotKey();
-    QVERIFY(QTest::qWaitFor([&] { return bodies(log).size() >= 3; }, 15000));
-    const QStringList shown = bodies(log);
+    QVERIFY(QTest::qWaitFor([&] { return log.bodies().size() >= 3; }, 15000));
+    const QStringList shown = log.bodies();
     QVERIFY2(shown.indexOf("Zefirada") >= 0 && shown.indexOf("Zefirada") < 2, qPrintable(shown.join(" | ")));
     QVERIFY(shown.indexOf("bitrate: 128") >= 0 && shown.indexOf("bitrate: 128") < 2);
     QVERIFY(heard());
@@ -251,7 +243,7 @@ private Q_SLOTS:
     const QString title =
         QStringLiteral("Łódź; Źródła – Żółć %1").arg(QTime::currentTime().toString("HHmmsszzz"));
     QCOMPARE(QProcess::execute(station, {"title", title}), 0);
-    QVERIFY2(waitForBody(log, title), qPrintable(bodies(log).join(" | ")));
+    QVERIFY2(waitForBody(log, title), qPrintable(log.bodies().join(" | ")));
     QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: " + title + ")"));
   }
 
@@ -324,7 +316,7 @@ private Q_SLOTS:
       m_icy->setDown(false);
       QVERIFY(m_tray->waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)", 20000));
       QVERIFY(heard());
-      QVERIFY(!bodies(log).contains(failure(20)));
+      QVERIFY(!log.bodies().contains(failure(20)));
     } else {
       QVERIFY(waitForBody(log, failure(20), 40000));
       QVERIFY(m_tray->waitForHint(kNazwa + " (niepodłączony)"));
@@ -355,7 +347,7 @@ private Q_SLOTS:
     hotKey();
     QVERIFY(waitForBody(log, "Nie wykryłem dostępu do internetu"));
     QTest::qWait(1000);
-    QCOMPARE(bodies(log), QStringList{"Nie wykryłem dostępu do internetu"});
+    QCOMPARE(log.bodies(), QStringList{"Nie wykryłem dostępu do internetu"});
     QCOMPARE(TrayHost::hint(), kNazwa + " (zatrzymany)");
     QVERIFY(m_web->requests().isEmpty());
     QVERIFY(m_app->terminate());

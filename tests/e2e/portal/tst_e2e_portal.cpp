@@ -21,17 +21,6 @@ QString binPath(const QString& name) {
   return qEnvironmentVariable("ETEROFON_BIN_DIR") + QLatin1Char('/') + name;
 }
 
-QStringList bodies(const QList<e2e::Notification>& all) {
-  QStringList out;
-  for (const e2e::Notification& n : all)
-    out.append(n.body);
-  return out;
-}
-
-QStringList bodies(const e2e::NotifyLog& log) {
-  return bodies(log.notifications());
-}
-
 QString readAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -77,7 +66,7 @@ private Q_SLOTS:
   void cleanup() {
     if (m_app && QTest::currentTestFailed())
       qInfo("program's errors: %s; balloons: %s", qPrintable(m_app->errorOutput()),
-            qPrintable(bodies(e2e::NotifyLog::parse(readAll(m_notifyLog))).join(" | ")));
+            qPrintable(e2e::bodies(e2e::NotifyLog::parse(readAll(m_notifyLog))).join(" | ")));
     if (m_app)
       m_app->terminate();
     m_app.reset();
@@ -102,9 +91,9 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 1; }, 15000));
     QVERIFY(e2e::heard());
     QCOMPARE(e2e::command(*portal, "activate"), QStringLiteral("ok"));
-    QVERIFY(QTest::qWaitFor([&] { return bodies(log).contains("Zatrzymano odtwarzanie"); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return log.bodies().contains("Zatrzymano odtwarzanie"); }, 10000));
     QVERIFY(e2e::silent());
-    QVERIFY(!bodies(log).contains(kHotKeyRefused));
+    QVERIFY(!log.bodies().contains(kHotKeyRefused));
 
     QVERIFY(m_app->terminate());
     QCOMPARE(m_app->exitCode(), 0);
@@ -124,7 +113,7 @@ private Q_SLOTS:
       QVERIFY(m_bus->startService(binPath("portal-standin"), {"refuse"}, "DBUS_SESSION_BUS_ADDRESS"));
     e2e::NotifyLog log(m_notifyLog);
     QVERIFY(startProgram());
-    QVERIFY(QTest::qWaitFor([&] { return bodies(log).contains(kHotKeyRefused); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return log.bodies().contains(kHotKeyRefused); }, 15000));
     QCOMPARE(log.notifications().first().summary, QStringLiteral("Eterofon"));
     QVERIFY(m_app->isRunning());
   }

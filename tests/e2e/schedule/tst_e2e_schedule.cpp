@@ -157,13 +157,13 @@ void ScheduleTest::programmeRowOnTheShownWindow() {
   QVERIFY(e2e::waitUntil([&] { return xwindow::isViewable(window); }, 5000));
   const QRect area = xwindow::geometry(window);
   // The body panel sits 5 pixels into the client area, below the title bar.
-  const QRect teraz(1 + 5 + 15, 23 + 5 + 72, 36, 11);
+  const QRect nowMarker(1 + 5 + 15, 23 + 5 + 72, 36, 11);
   const QRect next(1 + 5 + 175, 23 + 5 + 72, 29, 11);
   QImage shot;
   QVERIFY2(e2e::waitUntil(
                [&] {
                  shot = xwindow::grab(area);
-                 return countColour(shot.copy(teraz), QColor(0, 128, 0)) > 50 &&
+                 return countColour(shot.copy(nowMarker), QColor(0, 128, 0)) > 50 &&
                         countColour(shot.copy(next), QColor(128, 128, 128)) > 50;
                },
                15000),

@@ -34,14 +34,6 @@ bool waitForHint(const QString& hint, int ms = 15000) {
   return QTest::qWaitFor([&] { return trayHint() == hint; }, ms);
 }
 
-QStringList bodies(const e2e::NotifyLog& log) {
-  QStringList out;
-  const auto all = log.notifications();
-  for (const e2e::Notification& n : all)
-    out.append(n.body);
-  return out;
-}
-
 }  // namespace
 
 class SessionTest : public QObject {
@@ -122,11 +114,16 @@ private Q_SLOTS:
       hotKey();
       QVERIFY(waitForHint(kNazwa + " (zatrzymany)"));
     }
+    // Sleep waits for the player's delay lock, which it lets go once the
+    // stream is cut, and takes again on waking.
+    QVERIFY(QTest::qWaitFor([&] { return e2e::command(*m_logind, "locks") == "1"; }, 5000));
     QCOMPARE(e2e::command(*m_logind, "sleep"), QStringLiteral("ok"));
     if (playing)
       QVERIFY(waitForHint(kNazwa + " [wstrzymano na czas uśpienia]"));
+    QVERIFY(QTest::qWaitFor([&] { return e2e::command(*m_logind, "locks") == "0"; }, 5000));
     QVERIFY(e2e::silent());
     QCOMPARE(e2e::command(*m_logind, "wake"), QStringLiteral("ok"));
+    QVERIFY(QTest::qWaitFor([&] { return e2e::command(*m_logind, "locks") == "1"; }, 5000));
     if (!playing) {
       QTest::qWait(3000);
       QCOMPARE(m_icy->connections(), 1);
@@ -137,7 +134,7 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 2; }, 10000));
     QVERIFY(waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)"));
     QVERIFY(e2e::heard());
-    QVERIFY(!bodies(log).join('|').contains("Nie można otworzyć strumienia"));
+    QVERIFY(!log.bodies().join('|').contains("Nie można otworzyć strumienia"));
   }
 
   // The network goes away and the station with it: the player waits for the
@@ -154,7 +151,7 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 2; }, 10000));
     QVERIFY(waitForHint(kNazwa + " (odtwarzanie: Test - Tytuł)"));
     QVERIFY(e2e::heard());
-    QVERIFY(!bodies(log).join('|').contains("Nie można otworzyć strumienia"));
+    QVERIFY(!log.bodies().join('|').contains("Nie można otworzyć strumienia"));
   }
 };
 

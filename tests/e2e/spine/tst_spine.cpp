@@ -196,9 +196,7 @@ private Q_SLOTS:
         [&] {
           if (app.errorOutput().contains(kHotKeyRefused))
             return true;
-          const QList<e2e::Notification> shown = log.notifications();
-          return std::any_of(shown.begin(), shown.end(),
-                             [](const e2e::Notification& n) { return n.body == kHotKeyRefused; });
+          return log.bodies().contains(kHotKeyRefused);
         },
         5000);
     QVERIFY(told);

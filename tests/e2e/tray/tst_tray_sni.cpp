@@ -41,11 +41,6 @@ bool stationRuns() {
              .has_value();
 }
 
-bool hasBody(const e2e::NotifyLog& log, const QString& body) {
-  const auto all = log.notifications();
-  return std::any_of(all.begin(), all.end(), [&](const e2e::Notification& n) { return n.body == body; });
-}
-
 }  // namespace
 
 class TraySniTest : public QObject {
@@ -145,7 +140,8 @@ void TraySniTest::twoActivationsTogglePlaybackOnly() {
   QTest::qWait(600);
   log.mark();
   QVERIFY(activate(2));
-  QVERIFY(e2e::waitUntil([&] { return hasBody(log, QStringLiteral("Zatrzymano odtwarzanie")); }, 10000));
+  QVERIFY(
+      e2e::waitUntil([&] { return log.bodies().contains(QStringLiteral("Zatrzymano odtwarzanie")); }, 10000));
   QVERIFY(e2e::waitUntil([] { return trayHint() == Stopped; }, 5000));
   QTest::qWait(800);
   QVERIFY(!hidden());

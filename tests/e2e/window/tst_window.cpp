@@ -349,13 +349,7 @@ void WindowTest::trayMenuItemsReachTheirTargets() {
   }
   e2e::NotifyLog log;
   auto shown = [&](const QString& body) {
-    return e2e::waitUntil(
-        [&] {
-          const QList<e2e::Notification> all = log.notifications();
-          return std::any_of(all.begin(), all.end(),
-                             [&](const e2e::Notification& n) { return n.body == body; });
-        },
-        15000);
+    return e2e::waitUntil([&] { return log.bodies().contains(body); }, 15000);
   };
   QVERIFY(pickFromTrayMenu(QStringLiteral("r")));
   QVERIFY(shown(QStringLiteral("Zefirada")));

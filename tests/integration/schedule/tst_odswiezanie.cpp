@@ -28,7 +28,7 @@ struct Fixture {
 
   // One tick and the end of its cycle.
   bool tick() {
-    QSignalSpy done(&refresh, &ScheduleRefresh::odswiezono);
+    QSignalSpy done(&refresh, &ScheduleRefresh::refreshed);
     refresh.XmlTimerTimer();
     return done.wait(10000);
   }
@@ -37,7 +37,7 @@ struct Fixture {
 
 }  // namespace
 
-class TestOdswiezanie : public QObject {
+class TestScheduleRefresh : public QObject {
   Q_OBJECT
 private Q_SLOTS:
   void goodDocumentIsCachedAndRead();
@@ -49,13 +49,13 @@ private Q_SLOTS:
   void noSecondDownloadWhileOneRuns();
 };
 
-void TestOdswiezanie::goodDocumentIsCachedAndRead() {
+void TestScheduleRefresh::goodDocumentIsCachedAndRead() {
   Fixture f;
   f.marks = QStringLiteral("1,20:00:00");
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, kGood));
   QSignalSpy enabled(&f.refresh, &ScheduleRefresh::availableChanged);
   QVERIFY(f.tick());
-  QVERIFY(f.refresh.dostepna());
+  QVERIFY(f.refresh.available());
   QCOMPARE(fileBytes(f.cache), kGood);
   QCOMPARE(f.mondaySlots(), 1);
   QVERIFY(f.refresh.model().Ramowka.Dni[1].Audycje[0].Zaznaczona);
@@ -65,37 +65,37 @@ void TestOdswiezanie::goodDocumentIsCachedAndRead() {
   QVERIFY(f.tick());
   QCOMPARE(enabled.count(), 3);
   QCOMPARE(enabled.at(1).at(0).toBool(), false);
-  QVERIFY(f.refresh.dostepna());
+  QVERIFY(f.refresh.available());
 }
 
-void TestOdswiezanie::failedDownloadFallsBackOnTheCache() {
+void TestScheduleRefresh::failedDownloadFallsBackOnTheCache() {
   Fixture f;
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, kGood));
   QVERIFY(f.tick());
   f.server.route("/ramowka.xml", TinyHttpServer::page(503, "<html>busy</html>"));
   QVERIFY(f.tick());
-  QVERIFY(f.refresh.dostepna());
+  QVERIFY(f.refresh.available());
   QCOMPARE(fileBytes(f.cache), kGood);
   QCOMPARE(f.mondaySlots(), 1);
 }
 
-void TestOdswiezanie::errorPageInPlaceOfTheDocument() {
+void TestScheduleRefresh::errorPageInPlaceOfTheDocument() {
   Fixture f;
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, kGood));
   QVERIFY(f.tick());
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, "<html><body>Przerwa techniczna"));
   QVERIFY(f.tick());
-  QVERIFY(!f.refresh.dostepna());
+  QVERIFY(!f.refresh.available());
   QCOMPARE(f.mondaySlots(), 1);  // the last good model stays in use
   // A corrected document later is read in full.
   f.server.route("/ramowka.xml",
                  TinyHttpServer::page(200, scheduledoc::week("10:00:00-11:00:00 A; 12:00:00-13:00:00 B")));
   QVERIFY(f.tick());
-  QVERIFY(f.refresh.dostepna());
+  QVERIFY(f.refresh.available());
   QCOMPARE(f.mondaySlots(), 2);
 }
 
-void TestOdswiezanie::oversizedAnswerLeavesTheCache() {
+void TestScheduleRefresh::oversizedAnswerLeavesTheCache() {
   Fixture f;
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, kGood));
   QVERIFY(f.tick());
@@ -104,7 +104,7 @@ void TestOdswiezanie::oversizedAnswerLeavesTheCache() {
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, huge));
   QVERIFY(f.tick());
   QCOMPARE(fileBytes(f.cache), kGood);
-  QVERIFY(f.refresh.dostepna());
+  QVERIFY(f.refresh.available());
   // A planted cache file of that size is not read either.
   QFile planted(f.cache);
   QVERIFY(planted.open(QIODevice::WriteOnly));
@@ -112,11 +112,11 @@ void TestOdswiezanie::oversizedAnswerLeavesTheCache() {
   planted.close();
   f.server.route("/ramowka.xml", TinyHttpServer::page(404, "nie ma"));
   QVERIFY(f.tick());
-  QVERIFY(!f.refresh.dostepna());
+  QVERIFY(!f.refresh.available());
   QCOMPARE(f.mondaySlots(), 1);
 }
 
-void TestOdswiezanie::anotherVersionStillEnables() {
+void TestScheduleRefresh::anotherVersionStillEnables() {
   Fixture f;
   f.server.route("/ramowka.xml", TinyHttpServer::page(200, kGood));
   QVERIFY(f.tick());
@@ -125,40 +125,40 @@ void TestOdswiezanie::anotherVersionStillEnables() {
       TinyHttpServer::page(200, scheduledoc::document({"10:00:00-11:00:00 A", {}, {}, {}, {}, {}, {}, {}},
                                                       scheduledoc::defaultPrograms(), "2.0")));
   QVERIFY(f.tick());
-  QVERIFY(f.refresh.dostepna());
+  QVERIFY(f.refresh.available());
   QCOMPARE(f.mondaySlots(), 0);
   QCOMPARE(f.refresh.model().Programy.Kanaly.size(), 3);
 }
 
-void TestOdswiezanie::noServerNoCacheStaysDisabled() {
+void TestScheduleRefresh::noServerNoCacheStaysDisabled() {
   QTemporaryDir dir;
   ScheduleRefresh refresh({QUrl(QStringLiteral("http://127.0.0.1:9/ramowka.xml")),
                            QStringLiteral("A"),
                            dir.filePath(QStringLiteral("r.xml")),
                            QStringLiteral("1.0"),
                            {}});
-  QSignalSpy done(&refresh, &ScheduleRefresh::odswiezono);
+  QSignalSpy done(&refresh, &ScheduleRefresh::refreshed);
   refresh.XmlTimerTimer();
   QVERIFY(done.wait(10000));
-  QVERIFY(!refresh.dostepna());
+  QVERIFY(!refresh.available());
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("r.xml"))));
 }
 
-void TestOdswiezanie::noSecondDownloadWhileOneRuns() {
+void TestScheduleRefresh::noSecondDownloadWhileOneRuns() {
   Fixture f;
   TinyHttpServer::Route slow = TinyHttpServer::page(200, kGood);
   slow.delayMs = 300;
   f.server.route("/ramowka.xml", slow);
-  QSignalSpy done(&f.refresh, &ScheduleRefresh::odswiezono);
+  QSignalSpy done(&f.refresh, &ScheduleRefresh::refreshed);
   f.refresh.XmlTimerTimer();
   QTRY_COMPARE(f.server.count("/ramowka.xml"), 1);
-  QVERIFY(f.refresh.pobiera());
+  QVERIFY(f.refresh.downloading());
   f.refresh.XmlTimerTimer();
   QVERIFY(done.wait(10000));
   QCOMPARE(done.count(), 1);
   QCOMPARE(f.server.count("/ramowka.xml"), 1);
-  QVERIFY(f.refresh.dostepna());
+  QVERIFY(f.refresh.available());
 }
 
-QTEST_GUILESS_MAIN(TestOdswiezanie)
+QTEST_GUILESS_MAIN(TestScheduleRefresh)
 #include "tst_odswiezanie.moc"

@@ -9,10 +9,10 @@
 
 namespace scheduledoc {
 
-inline QString slot(const QString& spec) {
-  const qsizetype space = spec.indexOf(u' ');
-  const QString times = spec.left(space);
-  QString title = spec.mid(space + 1);
+inline QString slot(const QString& line) {
+  const qsizetype space = line.indexOf(u' ');
+  const QString times = line.left(space);
+  QString title = line.mid(space + 1);
   QString program;
   if (const qsizetype hash = title.indexOf(u'#'); hash >= 0) {
     program = QStringLiteral("<program>%1</program>").arg(title.mid(hash + 1));
@@ -23,9 +23,9 @@ inline QString slot(const QString& spec) {
       .arg(ends.value(0), ends.value(1), title, program);
 }
 
-inline QString day(const QString& spec) {
+inline QString day(const QString& line) {
   QString out = QStringLiteral("<day>");
-  for (const QString& s : spec.split(u';', Qt::SkipEmptyParts)) {
+  for (const QString& s : line.split(u';', Qt::SkipEmptyParts)) {
     out += slot(s.trimmed());
   }
   return out + QStringLiteral("</day>");

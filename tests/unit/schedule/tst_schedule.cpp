@@ -36,11 +36,11 @@ ScheduleParse parse(const QByteArray& doc, const QString& marks = {}) {
   return *p;
 }
 
-TAudycja slotOf(const QString& spec) {
+TAudycja slotOf(const QString& line) {
   TAudycja a;
-  a.Start = spec.left(8);
-  a.Koniec = spec.mid(9, 8);
-  a.Tytul = spec.mid(18);
+  a.Start = line.left(8);
+  a.Koniec = line.mid(9, 8);
+  a.Tytul = line.mid(18);
   return a;
 }
 
@@ -60,6 +60,8 @@ private Q_SLOTS:
   void documentsThatStopThePart_data();
   void documentsThatStopThePart();
   void indentedDocumentKeepsItsDays();
+  void longTextsAcrossTheReadersPieces();
+  void checksAcrossTheReadersPieces();
   void notWellFormedKeepsNothing();
   void marksAndTheirValue();
   void nowAndNext_data();
@@ -263,6 +265,61 @@ void TestSchedule::indentedDocumentKeepsItsDays() {
   QCOMPARE(p.model.Programy.Kanaly.size(), 1);
 }
 
+// The reader gets a large document in pieces: a run of text, a CDATA section
+// and whitespace between slots, each longer than several pieces, keep their
+// shape, and the same document cut short is still refused.
+void TestSchedule::longTextsAcrossTheReadersPieces() {
+  const QString text = QString(150000, u'a') + u'&' + QString(150000, u'c');
+  const QString cdata = QString(300000, u'b') + QStringLiteral("<&>");
+  const QString monday =
+      QStringLiteral(
+          "<d><s><start>10:00:00</start><finish>11:00:00</finish><title>%1</title></s>%2"
+          "<s><start>11:00:00</start><finish>12:00:00</finish><title><![CDATA[%3]]></title></s>"
+          "<s><start>12:00:00</start><finish>13:00:00</finish><title>Po</title></s></d>")
+          .arg(QString(text).replace(u'&', QStringLiteral("&amp;")), QString(300000, u' '), cdata);
+  const QByteArray doc = (QStringLiteral("<ramowka>") + scheduledoc::defaultPrograms() +
+                          QStringLiteral("<schedule version=\"1.0\"><d/>") + monday +
+                          QStringLiteral("<d/><d/><d/><d/><d/><d/></schedule></ramowka>"))
+                             .toUtf8();
+  const ScheduleParse p = parse(doc);
+  QCOMPARE(p.outcome, Outcome::Complete);
+  const QList<TAudycja>& day = p.model.Ramowka.Dni[1].Audycje;
+  QCOMPARE(day.size(), 3);
+  QVERIFY(day[0].Tytul == text);
+  QVERIFY(day[1].Tytul == cdata);
+  QCOMPARE(day[2].Tytul, "Po");
+  QVERIFY(!WczytajRamowke(doc.left(doc.size() - 3), kVersion, {}));
+  QVERIFY(!WczytajRamowke(doc.left(doc.size() / 2), kVersion, {}));
+}
+
+// The reader is handed large documents in pieces (every power of two from
+// 4 KiB to 1 MiB is tried as the place of a cut): when the root closes right
+// there, what follows it is still checked, and so is a "]]>" in text, which
+// no document may hold, wherever it lies around the cut.
+void TestSchedule::checksAcrossTheReadersPieces() {
+  const auto ending = [](qsizetype rootEnd, const QByteArray& after) {
+    const QByteArray head = (QStringLiteral("<ramowka>") + scheduledoc::defaultPrograms() +
+                             QStringLiteral("<schedule version=\"1.0\"><d/><d><s><start>10:00:00</start>"
+                                            "<finish>11:00:00</finish><title>"))
+                                .toUtf8();
+    const QByteArray tail = "</title></s></d><d/><d/><d/><d/><d/><d/><d/></schedule></ramowka>";
+    return head + QByteArray(rootEnd - head.size() - tail.size(), 'x') + tail + after;
+  };
+  for (qsizetype piece = 4096; piece <= 1024 * 1024; piece *= 2) {
+    QVERIFY(!WczytajRamowke(ending(piece, "junk"), kVersion, {}));
+    QVERIFY(!WczytajRamowke(ending(piece, "<second/>"), kVersion, {}));
+    const std::optional<ScheduleParse> p =
+        WczytajRamowke(ending(piece, "\n<!-- end -->\n<?done?>\n"), kVersion, {});
+    QVERIFY(p);
+    QCOMPARE(p->model.Ramowka.Dni[1].Audycje.size(), 1);
+    for (qsizetype shift = -3; shift <= 1; ++shift) {
+      QByteArray doc = ending(piece * 2, {});
+      doc.replace(piece + shift, 3, "]]>");
+      QVERIFY2(!WczytajRamowke(doc, kVersion, {}), qPrintable(QString::number(piece + shift)));
+    }
+  }
+}
+
 void TestSchedule::notWellFormedKeepsNothing() {
   QVERIFY(!WczytajRamowke("<r><programs></r>", kVersion, {}));
   QVERIFY(!WczytajRamowke("", kVersion, {}));
@@ -288,18 +345,18 @@ void TestSchedule::marksAndTheirValue() {
   QVERIFY(r.Dni[3].Audycje[0].Zaznaczona);
   QVERIFY(!r.Dni[3].Audycje[1].Zaznaczona);
   QVERIFY(!r.Dni[0].Audycje[0].Zaznaczona);
-  QCOMPARE(ZbudujHarmonogram(r), marks);
+  QCOMPARE(buildHarmonogram(r), marks);
   QVERIFY(!parse(doc).model.Ramowka.Dni[1].Audycje[0].Zaznaczona);
   // Marks are written day by day in list order.
   r.Dni[0].Audycje[0].Zaznaczona = true;
   r.Dni[0].Audycje[1].Zaznaczona = true;
-  QCOMPARE(ZbudujHarmonogram(r), "0,07:00:00|0,09:00:00|1,20:00:00|3,08:30:00");
-  QCOMPARE(ZbudujHarmonogram(TRamowka{}), QString());
+  QCOMPARE(buildHarmonogram(r), "0,07:00:00|0,09:00:00|1,20:00:00|3,08:30:00");
+  QCOMPARE(buildHarmonogram(TRamowka{}), QString());
 }
 
 void TestSchedule::nowAndNext_data() {
   QTest::addColumn<QDateTime>("now");
-  QTest::addColumn<QStringList>("row");  // teraz, its hint, next hour, next, its hint; empty: none
+  QTest::addColumn<QStringList>("row");  // now, its hint, next hour, next, its hint; empty: none
   const QStringList monday8pm{"Osiemnasta", "18:00: Osiemnasta", " 20:00 ", "Dwudziesta z bardzo d...",
                               "20:00: Dwudziesta z bardzo długim tytułem"};
   QTest::newRow("19:59") << at(kMonday, "19:59:00.000") << monday8pm;
@@ -334,9 +391,8 @@ void TestSchedule::nowAndNext() {
                       "22:00:00-23:59:59 Sobota",
                       {}}));
   const NowAndNext got = findNowAndNext(p.model.Ramowka, now);
-  QCOMPARE(got.widoczne, !row.isEmpty());
-  const QStringList shown{got.terazTytul, got.terazPodpowiedz, got.nastepnaGodzina, got.nastepnaTytul,
-                          got.nastepnaPodpowiedz};
+  QCOMPARE(got.markersVisible, !row.isEmpty());
+  const QStringList shown{got.nowTitle, got.nowHint, got.nextTime, got.nextTitle, got.nextHint};
   QCOMPARE(shown, row.isEmpty() ? QStringList(5, QString()) : row);
 }
 
@@ -352,10 +408,9 @@ void TestSchedule::reminders() {
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:57:59.999"), false, on));
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), true, on));
   QVERIFY(!r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), false, {false, 120}));
-  const std::optional<Przypomnienie> first =
-      r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), false, on);
+  const std::optional<Reminder> first = r.TerazTimerTimer(p.model, at(kMonday, "19:58:00.000"), false, on);
   QVERIFY(first);
-  QCOMPARE((QStringList{first->godzina, first->nazwa, first->opis, first->prowadzacy}),
+  QCOMPARE((QStringList{first->time, first->name, first->description, first->presenter}),
            (QStringList{"20:00", "Rozmowy", "Zadzwoń!", "Zofia"}));
   // Held back while the window is open; once per programme afterwards.
   QVERIFY(!r.PrzypomnienieMozliwe());
@@ -385,7 +440,7 @@ void TestSchedule::scheduledStart() {
   QVERIFY(s.AudycjaTimerTimer(marks, at(kMonday.addDays(2), "08:30:00.000"), false));
   QVERIFY(s.AudycjaTimerTimer(marks, at(kMonday.addDays(7), "20:00:00.000"), false));
   QVERIFY(!s.AudycjaTimerTimer(QString(), at(kMonday, "20:00:00.000"), false));
-  QCOMPARE(kluczChwili(at(kMonday.addDays(6), "07:05:09.999")), "0,07:05:09");
+  QCOMPARE(momentKey(at(kMonday.addDays(6), "07:05:09.999")), "0,07:05:09");
 }
 
 void TestSchedule::timesOfDay_data() {

@@ -72,6 +72,8 @@ private Q_SLOTS:
   void backdropAndKeptFrame();
   void binsOutsideTheFrameReadAsSilence();
   void copiesOnlyItsOwnArea();
+  void changedRect();
+  void pictureTargetGetsThePainterPicture();
 };
 
 void SpectrumTest::defaults() {
@@ -241,6 +243,49 @@ void SpectrumTest::copiesOnlyItsOwnArea() {
   QCOMPARE(target.pixelColor(2, 1), QColor(Qt::black));
   QCOMPARE(target.pixelColor(3, 1), QColor(Qt::red));
   QCOMPARE(target.pixelColor(0, 2), QColor(Qt::red));
+}
+
+// What a frame changed: all of the picture at first, nothing when it looks
+// as the frame before, else the bounds of the pixels that differ.
+void SpectrumTest::changedRect() {
+  TSpectrum spectrum(8, 6);
+  spectrum.Style = 1;
+  spectrum.BarWidth = 1;  // column c is the bar at x = 2c
+  QImage target(8, 6, QImage::Format_RGB32);
+  QPainter painter(&target);
+  spectrum.Draw(painter, frameOf({0.004f, 0.006f}), 0, 0);
+  QCOMPARE(spectrum.changedRect(), QRect(0, 0, 8, 6));
+  spectrum.Draw(painter, frameOf({0.004f, 0.006f}), 0, 0);
+  QVERIFY(spectrum.changedRect().isEmpty());
+  spectrum.Draw(painter, frameOf({0.004f, 0.006f, 0.0f, 0.008f}), 0, 0);
+  QCOMPARE(spectrum.changedRect(), QRect(6, 2, 1, 4));  // column 3 rose to 4 pixels
+  // Silence: the first two bars sink, and then nothing moves any more.
+  spectrum.Draw(painter, frameOf({}), 0, 0);
+  QCOMPARE(spectrum.changedRect(), QRect(QPoint(0, 2), QPoint(6, 5)));
+  for (int i = 0; i < 8; ++i) {
+    spectrum.Draw(painter, frameOf({}), 0, 0);
+  }
+  QVERIFY(spectrum.changedRect().isEmpty());
+  painter.end();
+  QCOMPARE(picture(target, spectrum), QStringList(6, QStringLiteral("........")));
+}
+
+// Drawn into a picture of BackBuffer's format (copied row by row) or of
+// another format (through a painter), a frame looks as a painter draws it.
+void SpectrumTest::pictureTargetGetsThePainterPicture() {
+  const Frames frames = {{0.01f, 0.002f, 0.006f}, {0.0f, 0.004f}, {0.008f}};
+  TSpectrum painted(8, 6);
+  painted.Style = 1;
+  const QImage expected = drawAll(painted, frames, 0);
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    TSpectrum spectrum(8, 6);
+    spectrum.Style = 1;
+    QImage target(8, 6, format);
+    for (const QList<float>& leading : frames) {
+      spectrum.Draw(target, frameOf(leading), 0, 0);
+    }
+    QCOMPARE(target.convertToFormat(QImage::Format_RGB32), expected);
+  }
 }
 
 QTEST_GUILESS_MAIN(SpectrumTest)

@@ -6,6 +6,7 @@
 #include "core/rejestr.h"
 #include "core/settings.h"
 #include "platform/autostart/desktopentry.h"
+#include "platform/skory/appearance.h"
 #include "platform/skory/skinlibrary.h"
 #include "ui/settingUnit.h"
 
@@ -339,20 +340,25 @@ private Q_SLOTS:
     QTest::addColumn<QString>("skora");
     QTest::addRow("built-in") << QString();
     QTest::addRow("from the folder") << QStringLiteral("Niebieska.qss");
+    QTest::addRow("colours only") << QStringLiteral("Morska.qss");
   }
 
   void skinnedPage() {
     QFETCH(QString, skora);
     ZapiszTekst(kKlucz, QStringLiteral("Skora"), skora);
     ZapiszLiczbe(kKlucz, QStringLiteral("UstawieniaZakladka"), 4);
+    QFile morska(m_skory + QStringLiteral("/Morska.qss"));
+    QVERIFY(morska.open(QIODevice::WriteOnly));
+    morska.write("/* eterofon-skin\n window: #16324f; text: #dbe9f6; base: #10263d; */\n");
+    morska.close();
     // The program shows the stored skin before the window opens.
-    qApp->setStyleSheet(skory::SkinLibrary::load(m_skory, skora, 0, 0).styleSheet);
+    skory::applyToProgram(skory::SkinLibrary::load(m_skory, skora, 0, 0));
     TUstawieniaForma okno(otoczenie());
     QCOMPARE(okno.PageControl->currentWidget(), okno.KolorystykaTabSheet);
     okno.show();
     QVERIFY(QTest::qWaitForWindowExposed(&okno));
     const QImage shot = okno.grab().toImage();
-    qApp->setStyleSheet(QString());
+    skory::applyToProgram(skory::SkinLibrary::builtIn());
     QCOMPARE(QFontInfo(okno.SkoraListBox->font()).pointSize(), 8);
     const QWidget* strona = okno.KolorystykaTabSheet;
     const QRgb tlo = shot.pixel(strona->mapTo(&okno, strona->rect().bottomRight() - QPoint(3, 3)));

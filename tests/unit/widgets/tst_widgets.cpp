@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ private Q_SLOTS:
   void marqueeNewTextStartsAtTheLeft();
   void marqueeOnASharedTickStepsWithItsClock();
   void spectrumFramesRideThreeTicksInFour();
+  void tickPaintsAsARepaintWould_data();
+  void tickPaintsAsARepaintWould();
   void sliderWheel_data();
   void sliderWheel();
   void sliderReportsEveryPositionOnce();
@@ -148,6 +151,79 @@ void WidgetsTest::spectrumFramesRideThreeTicksInFour() {
 
   view.setSpectrumRunning(false);
   QVERIFY(!view.frameTick->isRunning());
+}
+
+// Both ways a tick paints (straight into the window, moving the text's
+// pixels and painting only the column that comes in; or, with a widget
+// lying over the text, the ordinary repaint) leave on screen exactly what a
+// full repaint of the text and the picture draws.
+void WidgetsTest::tickPaintsAsARepaintWould_data() {
+  QTest::addColumn<bool>("covered");
+  QTest::newRow("uncovered: painted directly") << false;
+  QTest::newRow("a label over the text: repainted") << true;
+}
+
+void WidgetsTest::tickPaintsAsARepaintWould() {
+  QFETCH(bool, covered);
+  QWidget window;
+  window.resize(300, 60);
+  QWidget panel(&window);
+  panel.setGeometry(5, 5, 290, 50);
+  panel.setAutoFillBackground(true);
+  QPalette black = panel.palette();
+  black.setColor(QPalette::Window, Qt::black);
+  black.setColor(QPalette::WindowText, QColor(192, 192, 192));
+  panel.setPalette(black);
+  FrameTick tick;
+  ImageBox bars(&panel);
+  bars.setGeometry(10, 4, 120, 20);
+  QImage picture(120, 20, QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  bars.setPicture(picture);
+  bars.setTick(&tick);
+  Marquee marquee(&panel);
+  marquee.setGeometry(10, 30, 200, 15);
+  marquee.setText(QStringLiteral(":: Artysta z bardzo długim nazwiskiem - Tytuł utworu ::"));
+  marquee.setTick(&tick);
+  QLabel cover(QStringLiteral("x"), &panel);
+  cover.setGeometry(100, 28, 20, 20);
+  cover.setVisible(covered);
+  int frame = 0;
+  connect(&tick, &FrameTick::ticked, &bars, [&] {
+    // A bar that walks to the right, one column a tick: two columns change.
+    if (frame == 30) {
+      // A new title during a tick: Qt repaints the text before the tick
+      // paints, and the tick must not move that new line a second time.
+      marquee.setText(QStringLiteral(":: Inny wykonawca - Inny, też długi tytuł ::"));
+    }
+    const int x = frame++ % 120;
+    const int before = (x + 119) % 120;
+    bars.picture().setPixelColor(x, 10, Qt::yellow);
+    bars.picture().setPixelColor(before, 10, Qt::black);
+    bars.refresh(QRect(x, 10, 1, 1));
+    bars.refresh(QRect(before, 10, 1, 1));
+  });
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTRY_VERIFY(marquee.offset() > 20 && frame > 40);
+  marquee.setActive(false);
+  QVERIFY(!tick.isRunning());
+  QCOMPARE(tick.directPaints() > 0, !covered);
+  QCOMPARE(tick.ordinaryPaints() > 0, covered);
+
+  const QImage screen =
+      window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const auto onScreen = [&](const QWidget& widget) {
+    return screen.copy(QRect(widget.mapTo(&window, QPoint()), widget.size()));
+  };
+  const auto repainted = [](QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  QCOMPARE(onScreen(bars), repainted(bars));
+  const QImage text = onScreen(marquee);
+  const QImage expected = repainted(marquee);
+  const int columns = covered ? 90 : 200;  // left of the label
+  QCOMPARE(text.copy(0, 0, columns, 15), expected.copy(0, 0, columns, 15));
 }
 
 void WidgetsTest::sliderWheel_data() {
