@@ -47,6 +47,14 @@ rate() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.1f", n / s}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "—"}'; }
 median() { sort -n | awk '{v[NR] = $1} END {if (NR) print v[int((NR + 1) / 2)]; else print ""}'; }
 
+# write_config DIR [EXTRA]: eterofon's settings in the private home DIR: no
+# balloons, no update check, the demo station's stream; EXTRA lines added.
+write_config() {
+  mkdir -p "$1/config"
+  printf '[General]\nPokazujDymki=0\nSprawdzajAktualizacje=0\nUrlStrumien=http://127.0.0.1:%s/zefirada.pls\n%s' \
+    "$port" "${2:-}" >"$1/config/Eterofon.conf"
+}
+
 # start_app DIR [ARGUMENTS...]: eterofon in the private home DIR, whose
 # config/Eterofon.conf the caller has written; sets `app`.
 start_app() {
@@ -110,4 +118,19 @@ first_sound() {
   wait "$rec" "$detector" 2>/dev/null || true
   heard=$(head -n1 "$home/first" 2>/dev/null || true)
   if [[ -n $heard ]]; then echo $((heard - t0)); else echo "-"; fi
+}
+
+# first_sound_rounds ROUNDS: eterofon with "/s" and no start delay, and mpv
+# given the stream, launched in turn ROUNDS times each, every eterofon in a
+# fresh home; fills the arrays `app_first` and `mpv_first` (ms or "-").
+first_sound_rounds() {
+  local round dir
+  app_first=() mpv_first=()
+  for round in $(seq "$1"); do
+    dir=$home/first$round
+    write_config "$dir" $'OdtwarzajPrzyUruchamianiu=1\nCzasDoRozpoczecia=0\n'
+    app_first+=("$(first_sound env HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" \
+      XDG_CACHE_HOME="$dir/cache" TMPDIR="$dir" "$build/bin/eterofon" /s)")
+    mpv_first+=("$(first_sound mpv --no-config --no-video --really-quiet --ao=pulse "$stream")")
+  done
 }

@@ -19,21 +19,8 @@ rounds=${2:-3}
 source "$(dirname "$0")/lib.sh"
 [[ -x $build/bin/eterofon-firstsound ]] || die "no $build/bin/eterofon-firstsound; build it first"
 
-config() {
-  mkdir -p "$1/config"
-  printf '[General]\nPokazujDymki=0\nSprawdzajAktualizacje=0\nUrlStrumien=http://127.0.0.1:%s/zefirada.pls\n%s' \
-    "$port" "${2:-}" >"$1/config/Eterofon.conf"
-}
-
 # First sound, alternating the two players, each launched afresh.
-app_first=() mpv_first=()
-for round in $(seq "$rounds"); do
-  dir=$home/first$round
-  config "$dir" $'OdtwarzajPrzyUruchamianiu=1\nCzasDoRozpoczecia=0\n'
-  app_first+=("$(first_sound env HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" \
-    XDG_CACHE_HOME="$dir/cache" TMPDIR="$dir" "$build/bin/eterofon" /s)")
-  mpv_first+=("$(first_sound mpv --no-config --no-video --really-quiet --ao=pulse "$stream")")
-done
+first_sound_rounds "$rounds"
 
 # measure NAME: one phase, eterofon and (while it plays) mpv side by side.
 # Sets `last_cpu`, `last_peer` and `last_main` for the summary.
@@ -49,7 +36,7 @@ measure() {
     "$(rate $((w1 - w0)))" "$last_main"
 }
 
-config "$home"
+write_config "$home"
 start_app "$home"
 wait_tray_icon
 mpv --no-video --really-quiet --ao=pulse "$stream" &

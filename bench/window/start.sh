@@ -18,20 +18,7 @@ seconds=${2:-10}
 source "$(dirname "$0")/lib.sh"
 [[ -x $build/bin/eterofon-firstsound ]] || die "no $build/bin/eterofon-firstsound; build it first"
 
-config() {
-  mkdir -p "$1/config"
-  printf '[General]\nPokazujDymki=0\nSprawdzajAktualizacje=0\nUrlStrumien=http://127.0.0.1:%s/zefirada.pls\n%s' \
-    "$port" "${2:-}" >"$1/config/Eterofon.conf"
-}
-
-app_first=() mpv_first=()
-for round in $(seq "$rounds"); do
-  dir=$home/first$round
-  config "$dir" $'OdtwarzajPrzyUruchamianiu=1\nCzasDoRozpoczecia=0\n'
-  app_first+=("$(first_sound env HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" \
-    XDG_CACHE_HOME="$dir/cache" TMPDIR="$dir" "$build/bin/eterofon" /s)")
-  mpv_first+=("$(first_sound mpv --no-config --no-video --really-quiet --ao=pulse "$stream")")
-done
+first_sound_rounds "$rounds"
 app_ms=$(printf '%s\n' "${app_first[@]}" | grep -v -- - | median || true)
 mpv_ms=$(printf '%s\n' "${mpv_first[@]}" | grep -v -- - | median || true)
 echo "First sound: eterofon /s ${app_first[*]} ms; mpv ${mpv_first[*]} ms."
@@ -40,7 +27,7 @@ printf 'median: eterofon %s ms, mpv %s ms, %s x mpv (goal <= 0.8)\n' "${app_ms:-
 
 # Peak memory while playing, the same way as run.sh: both play at once.
 dir=$home/memory
-config "$dir" $'OdtwarzajPrzyUruchamianiu=1\nCzasDoRozpoczecia=0\n'
+write_config "$dir" $'OdtwarzajPrzyUruchamianiu=1\nCzasDoRozpoczecia=0\n'
 start_app "$dir" /s
 mpv --no-video --really-quiet --ao=pulse "$stream" &
 mpv=$!
