@@ -43,6 +43,10 @@ void ConnectionWorker::PolaczStrumien() {
   relay->post([attempt, stream, reader](PlaybackController& c) { c.streamReady(attempt, stream, reader); });
 }
 
+float storedVolume(const QString& settingsKey) {
+  return static_cast<float>(settings::read(settingsKey, settings::PoziomGlosnosci)) / 100.0f;
+}
+
 // The volume is set before the first sound, so nothing plays louder than
 // asked. An attempt ended by the listener or by the program (stop, sleep,
 // exit) raises the stop flag before it releases the engine: a stream that
@@ -52,8 +56,7 @@ void ConnectionWorker::startSound(audio::StreamHandle stream) {
   if (stopped())
     return;
   audio::Engine& engine = *m_job.engine;
-  engine.setVolume(stream,
-                   static_cast<float>(settings::read(m_job.settingsKey, settings::PoziomGlosnosci)) / 100.0f);
+  engine.setVolume(stream, storedVolume(m_job.settingsKey));
   engine.play(stream);  // a refusal is met again, and reported, by the controller
 }
 

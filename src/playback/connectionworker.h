@@ -30,6 +30,9 @@ struct ConnectionJob {
   QString settingsKey;                      // KluczUstawien, for PoziomGlosnosci at the first sound
 };
 
+// PoziomGlosnosci (0..100) under `settingsKey`, as the engine's 0..1; any thread.
+float storedVolume(const QString& settingsKey);
+
 class ConnectionWorker {
 public:
   explicit ConnectionWorker(ConnectionJob job)

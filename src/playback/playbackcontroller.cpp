@@ -232,8 +232,7 @@ void PlaybackController::streamReady(int attempt, audio::StreamHandle stream,
   });
   // The connection thread has started the sound already; the volume is set
   // again in case the slider moved meanwhile, and a refused start shows here.
-  m_engine->setVolume(
-      stream, static_cast<float>(settings::read(m_texts.kluczUstawien, settings::PoziomGlosnosci)) / 100.0f);
+  m_engine->setVolume(stream, storedVolume(m_texts.kluczUstawien));
   if (!m_engine->play(stream))
     return streamFailed(attempt, stream, static_cast<int>(m_engine->lastError()));
   m_reconnectTry = 0;

@@ -34,9 +34,9 @@ constexpr int kEveryDayChild = 7;
 constexpr int kLists = 8;  // the schedule's children that are read
 
 // The reader is handed the document a piece of about this size at a time
-// (see handPiece()). Handed all of it at once, it decodes the whole of it into one buffer twice its size,
-// which takes fresh pages from the system on every read of a large document; a piece's buffer is reused for
-// the next piece.
+// (see handPiece()). Handed all of it at once, it decodes the whole of it
+// into one buffer twice its size, which takes fresh pages from the system on
+// every read of a large document; a piece's buffer is reused for the next.
 constexpr qsizetype kPieceBytes = 64 * 1024;
 
 struct ParseError {

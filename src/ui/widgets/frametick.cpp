@@ -85,11 +85,7 @@ void FrameTick::release(const QObject* holder) {
 }
 
 void FrameTick::markDirty(QWidget* widget, const QRect& rect) {
-  if (!m_inTick) {
-    widget->update(rect);
-    return;
-  }
-  m_dirty.append({widget, rect, 0});
+  markScrolled(widget, rect, 0);
 }
 
 void FrameTick::markDirty(QWidget* widget) {

@@ -14,9 +14,9 @@
 // only their marked rectangles are sent to the display; a marked scroll is
 // done by the display server from its copy of the window, so only the strip
 // it uncovers is painted and sent. Where that is not possible (the window is
-// not exposed, another widget lies over the area, a fractional scale) the
-// marked parts are repainted the ordinary way. So they are where the
-// window's picture is not a plain 32-bit image at one pixel per pixel.
+// not exposed, another widget lies over the area, the window's picture is
+// not a plain 32-bit image at one pixel per pixel) the marked parts are
+// repainted the ordinary way.
 
 #include <QObject>
 #include <QPointer>

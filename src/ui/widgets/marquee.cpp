@@ -4,8 +4,8 @@
 
 #include <QEvent>
 #include <QPaintEvent>
-
 #include <QPainter>
+
 #include <cstring>
 
 namespace {
