@@ -33,7 +33,9 @@ Marquee::Marquee(QWidget* parent)
 }
 
 Marquee::~Marquee() {
-  m_thread.reset();
+  if (m_onThread) {
+    m_thread->stopLine();
+  }
 }
 
 void Marquee::setText(const QString& text) {
@@ -126,11 +128,11 @@ void Marquee::setThreadAllowed(bool allowed) {
 }
 
 int Marquee::offset() const {
-  return m_onThread && !m_restartLine ? m_thread->offset() : m_offset;
+  return m_onThread && !m_restartLine ? m_thread->lineOffset() : m_offset;
 }
 
 int Marquee::threadSteps() const {
-  return m_thread ? m_thread->steps() : 0;
+  return m_thread ? m_thread->lineSteps() : 0;
 }
 
 // The thread draws only where nothing else decides what the line shows:
@@ -148,7 +150,7 @@ bool Marquee::threadWanted() {
     if (m_onThread) {
       stopThread();
     }
-    m_thread = DrawingThread::open(id);
+    m_thread = DrawingThread::forWindow(id);
     m_threadWindow = id;
   }
   return m_thread != nullptr;
@@ -167,7 +169,7 @@ void Marquee::startThread() {
 // The clock goes back to the tick where the thread left it, and the
 // toolkit's copy of the line is brought up to date.
 void Marquee::stopThread() {
-  const DrawingThread::Clock clock = m_thread->stop();
+  const DrawingThread::Clock clock = m_thread->stopLine();
   m_onThread = false;
   if (m_restartLine) {
     m_restartLine = false;

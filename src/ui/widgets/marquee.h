@@ -98,7 +98,7 @@ private:
   FrameTick* m_tick;        // its own, or the window's shared one
   bool m_holding = false;   // stepping, on the tick or the thread
 
-  std::unique_ptr<DrawingThread> m_thread;  // made when first wanted; for m_threadWindow
+  std::shared_ptr<DrawingThread> m_thread;  // made when first wanted; for m_threadWindow
   quintptr m_threadWindow = 0;
   bool m_threadAllowed = true;
   bool m_onThread = false;     // the thread steps; the tick is not held

@@ -3,6 +3,8 @@
 // at the same moment of the text's clock.
 
 #include "ui/widgets/frametick.h"
+#include "ui/widgets/imagebox.h"
+#include "ui/widgets/mainview.h"
 #include "ui/widgets/marquee.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@ private Q_SLOTS:
   void cleanup();
   void serverShowsWhatAPaintWould();
   void coveredOrHiddenStepsOnTheTick();
+  void spectrumFramesOnTheThread();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -167,6 +170,58 @@ void MarqueeThreadTest::coveredOrHiddenStepsOnTheTick() {
   QTRY_VERIFY(m_marquee->isOnThread());
   stepOnThread(5);
   compareWithPaint("shown again");
+}
+
+// The main window's face: its text and its picture both on the one thread,
+// the GUI thread's tick idle; the picture on the server is the painter's
+// last frame, after an expose too, and goes back to the widget when the
+// frames stop.
+void MarqueeThreadTest::spectrumFramesOnTheThread() {
+  MainView view(nullptr);
+  int frame = 0;
+  view.setSpectrumPainter([&frame](QImage& picture) {
+    // A bar that walks to the right, one column a frame.
+    const int x = frame++ % picture.width();
+    const int before = (x + picture.width() - 1) % picture.width();
+    for (int y = 4; y < 20; ++y) {
+      picture.setPixel(x, y, qRgb(253, 217, 32));
+      picture.setPixel(before, y, qRgb(0, 0, 0));
+    }
+    return QRect(before, 4, 2, 16);
+  });
+  view.showPlaying(true);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  view.windowHandle()->installEventFilter(this);
+  view.setSpectrumRunning(true);
+  QTRY_VERIFY(view.isSpectrumOnThread() && view.ScrollingText->isOnThread());
+  QVERIFY(!view.frameTick->isRunning());
+  QTRY_VERIFY(view.spectrumFramesOnThread() > 10);
+
+  QWidget* saved = m_window;
+  m_window = &view;
+  exposeAgain();
+  m_window = saved;
+  const int shown = view.spectrumFramesOnThread();
+  QTRY_VERIFY(view.spectrumFramesOnThread() > shown + 3);
+
+  view.setSpectrumRunning(false);
+  QVERIFY(!view.isSpectrumOnThread());
+  QVERIFY(frame > 10);
+  const QImage screen =
+      view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage picture = view.VisImage->picture();
+  QCOMPARE(screen.copy(QRect(view.VisImage->mapTo(&view, QPoint()), view.VisImage->size())), picture);
+  const int x = (frame - 1) % picture.width();
+  QCOMPARE(picture.pixel(x, 10), qRgb(253, 217, 32));
+  QCOMPARE(picture.pixel((x + picture.width() - 1) % picture.width(), 10), qRgb(0, 0, 0));
+
+  // On the tick again (the painter gone: nothing draws).
+  view.setSpectrumPainter({});
+  view.setSpectrumRunning(true);
+  QVERIFY(!view.isSpectrumOnThread());
+  QVERIFY(view.frameTick->isRunning());
+  view.setSpectrumRunning(false);
 }
 
 QTEST_MAIN(MarqueeThreadTest)
