@@ -326,7 +326,7 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
 // Frame n belongs to the tick at or after n / 30 s: three ticks out of four
 // draw one, 30 frames a second on the 40 ticks.
 void MainView::onTick(qint64 ms) {
-  if (!m_spectrumRunning) {
+  if (!m_spectrumRunning || m_spectrumOnThread) {
     return;
   }
   const qint64 frame = ms * SpectrumFramesPerSecond / 1000;
