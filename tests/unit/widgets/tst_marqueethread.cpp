@@ -20,6 +20,7 @@ private Q_SLOTS:
   void init();
   void cleanup();
   void serverShowsWhatAPaintWould();
+  void partlyUnderAnotherWindow();
   void coveredOrHiddenStepsOnTheTick();
   void spectrumFramesOnTheThread();
 
@@ -145,6 +146,25 @@ void MarqueeThreadTest::serverShowsWhatAPaintWould() {
       m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
   QCOMPARE(screen.copy(QRect(m_marquee->pos(), m_marquee->size())),
            m_marquee->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// Another window over the right part of the line: the part that shows
+// keeps moving correctly, its pixels not taken from under the other window
+// (where a window holds none of its own).
+void MarqueeThreadTest::partlyUnderAnotherWindow() {
+  QWidget cover;
+  cover.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  const QPoint line = m_window->mapToGlobal(m_marquee->pos());
+  cover.setGeometry(line.x() + 120, line.y() - 5, 120, 30);
+  cover.setStyleSheet(QStringLiteral("background: red"));
+  cover.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&cover));
+  stepOnThread(40);
+  m_marquee->setActive(false);
+  const QImage screen =
+      m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage painted = m_marquee->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(screen.copy(QRect(m_marquee->pos(), QSize(110, 15))), painted.copy(0, 0, 110, 15));
 }
 
 // A widget over the line, or the window hidden: the thread lets go, the
