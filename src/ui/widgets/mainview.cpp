@@ -222,6 +222,7 @@ bool MainView::spectrumThreadWanted() {
   if (m_threadWindow != id) {
     if (m_spectrumOnThread) {
       stopSpectrumThread();
+      frameTick->hold(VisImage);
     }
     m_thread = DrawingThread::forWindow(id);
     m_threadWindow = id;

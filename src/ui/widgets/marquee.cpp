@@ -149,6 +149,7 @@ bool Marquee::threadWanted() {
   if (m_threadWindow != id) {
     if (m_onThread) {
       stopThread();
+      m_tick->hold(this);
     }
     m_thread = DrawingThread::forWindow(id);
     m_threadWindow = id;
@@ -197,7 +198,6 @@ void Marquee::reconsider() {
   const bool wanted = threadWanted();
   if (m_onThread && !wanted) {
     stopThread();
-    m_lastTickMs = 0;
     m_tick->hold(this);
   } else if (!m_onThread && wanted) {
     m_tick->release(this);
@@ -269,7 +269,8 @@ bool Marquee::eventFilter(QObject* watched, QEvent* event) {
 // The first tick after a start counts as one step, as a timer's first
 // timeout would.
 void Marquee::step(qint64 ms) {
-  if (!m_holding) {
+  // On a shared tick that runs for others while the thread steps the line.
+  if (!m_holding || m_onThread) {
     return;
   }
   m_movedMs += m_lastTickMs == 0 ? m_stepMs : ms - m_lastTickMs;

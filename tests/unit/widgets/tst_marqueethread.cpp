@@ -168,8 +168,17 @@ void MarqueeThreadTest::partlyUnderAnotherWindow() {
 }
 
 // A widget over the line, or the window hidden: the thread lets go, the
-// tick steps the text (or nothing does), and it comes back after.
+// tick steps the text (or nothing does), and it comes back after. A tick
+// that runs for others meanwhile does not step the line as well.
 void MarqueeThreadTest::coveredOrHiddenStepsOnTheTick() {
+  // The tick running for another animation leaves the line to the thread.
+  m_tick->hold(this);
+  stepOnThread(5);
+  const int tickPaints = m_tick->directPaints() + m_tick->ordinaryPaints();
+  stepOnThread(10);
+  QCOMPARE(m_tick->directPaints() + m_tick->ordinaryPaints(), tickPaints);
+  m_tick->release(this);
+
   QLabel label(QStringLiteral("x"), m_window);
   label.setGeometry(100, 28, 20, 20);
   label.show();
