@@ -43,6 +43,18 @@ void TRegulatorForma::connectWindow() {
   connect(m_view->titleBar, &TitleBar::onTopReleased, this,
           &TRegulatorForma::sSkinProviderTitleButtons0MouseUp);
   connect(m_view, &MainView::spectrumFrameDue, this, &TRegulatorForma::VisTimerTimer);
+  // May run on the window's drawing thread: it touches only the spectrum
+  // and the engine's analysis, which any thread may read; cleared in
+  // FormDestroy before the spectrum goes.
+  m_view->setSpectrumPainter([this](QImage& picture) {
+    std::array<float, 512> fft{};
+    if (m_spectrum == nullptr || m_player == nullptr || !m_player->spectrum(fft))
+      return QRect();
+    TSpectrum::Frame frame{};
+    std::copy(fft.begin(), fft.end(), frame.begin());
+    m_spectrum->Draw(picture, frame, 0, -1);
+    return m_spectrum->changedRect();
+  });
 }
 
 // ---- Showing and hiding ----
@@ -137,13 +149,7 @@ void TRegulatorForma::setSkin(const QString& name, int hue, int saturation) {
 // ---- Spectrum ----
 
 void TRegulatorForma::VisTimerTimer() {
-  if (m_spectrum == nullptr || m_state.OknoUkryte || !isPlaying())
+  if (m_state.OknoUkryte || !isPlaying())
     return;
-  std::array<float, 512> fft{};
-  if (!m_player->spectrum(fft))
-    return;
-  TSpectrum::Frame frame{};
-  std::copy(fft.begin(), fft.end(), frame.begin());
-  m_spectrum->Draw(m_view->VisImage->picture(), frame, 0, -1);
-  m_view->VisImage->refresh(m_spectrum->changedRect());
+  m_view->paintSpectrumFrame();
 }

@@ -249,6 +249,7 @@ void TRegulatorForma::saveOnExit() {
 void TRegulatorForma::FormDestroy() {
   m_created = false;
   settings::write(settingsKey(), settings::NaWierzchu, m_state.ZawszeNaWierzchu ? 1 : 0);
+  m_view->setSpectrumPainter({});
   releaseSound();
   m_hotKey->unregisterKey();
   delete m_spectrum;

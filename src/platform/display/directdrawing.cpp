@@ -172,6 +172,16 @@ DirectDrawing::~DirectDrawing() {
 }
 
 void DirectDrawing::putImage(const QImage& image, const QRect& part, const QPoint& to) {
+  putImageInto(m_connection->window, image, part, to);
+}
+
+void DirectDrawing::putImage(quint32 pixmap, const QImage& image, const QRect& part, const QPoint& to) {
+  if (pixmap != 0) {
+    putImageInto(pixmap, image, part, to);
+  }
+}
+
+void DirectDrawing::putImageInto(quint32 drawable, const QImage& image, const QRect& part, const QPoint& to) {
   const QImage::Format format = image.format();
   if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
       format != QImage::Format_ARGB32_Premultiplied) {
@@ -200,7 +210,7 @@ void DirectDrawing::putImage(const QImage& image, const QRect& part, const QPoin
       }
       data = reinterpret_cast<const std::uint8_t*>(m_rows.data());
     }
-    xcb_put_image(m_connection->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection->window, m_connection->gc,
+    xcb_put_image(m_connection->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, m_connection->gc,
                   static_cast<std::uint16_t>(source.width()), static_cast<std::uint16_t>(rows),
                   static_cast<std::int16_t>(target.x()), static_cast<std::int16_t>(target.y() + top), 0, 24,
                   static_cast<std::uint32_t>(rowBytes * rows), data);
@@ -255,13 +265,53 @@ void DirectDrawing::waitUntilRead(const SharedImage& shared) {
 }
 
 void DirectDrawing::copyArea(const QRect& area, int dx, int dy) {
+  copy(m_connection->window, m_connection->window, area, area.topLeft() + QPoint(dx, dy));
+}
+
+quint32 DirectDrawing::createPixmap(const QSize& size) {
+  if (size.isEmpty() || size.width() > 0x7fff || size.height() > 0x7fff) {
+    return 0;
+  }
+  xcb_connection_t* c = m_connection->connection;
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  // Checked, so that a refused pixmap is known now rather than as errors
+  // of every later drawing.
+  const xcb_void_cookie_t cookie =
+      xcb_create_pixmap_checked(c, 24, pixmap, m_connection->window, static_cast<std::uint16_t>(size.width()),
+                                static_cast<std::uint16_t>(size.height()));
+  if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+    std::free(error);
+    return 0;
+  }
+  return m_connection->failed() ? 0 : pixmap;
+}
+
+void DirectDrawing::freePixmap(quint32 pixmap) {
+  if (pixmap != 0) {
+    xcb_free_pixmap(m_connection->connection, pixmap);
+  }
+}
+
+void DirectDrawing::copyArea(quint32 pixmap, const QRect& area, int dx, int dy) {
+  if (pixmap != 0) {
+    copy(pixmap, pixmap, area, area.topLeft() + QPoint(dx, dy));
+  }
+}
+
+void DirectDrawing::copyToWindow(quint32 pixmap, const QRect& area, const QPoint& to) {
+  if (pixmap != 0) {
+    copy(pixmap, m_connection->window, area, to);
+  }
+}
+
+void DirectDrawing::copy(quint32 from, quint32 to, const QRect& area, const QPoint& target) {
   if (area.isEmpty()) {
     return;
   }
-  xcb_copy_area(m_connection->connection, m_connection->window, m_connection->window, m_connection->gc,
-                static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
-                static_cast<std::int16_t>(area.x() + dx), static_cast<std::int16_t>(area.y() + dy),
-                static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()));
+  xcb_copy_area(m_connection->connection, from, to, m_connection->gc, static_cast<std::int16_t>(area.x()),
+                static_cast<std::int16_t>(area.y()), static_cast<std::int16_t>(target.x()),
+                static_cast<std::int16_t>(target.y()), static_cast<std::uint16_t>(area.width()),
+                static_cast<std::uint16_t>(area.height()));
 }
 
 bool DirectDrawing::flush() {
@@ -274,6 +324,16 @@ bool DirectDrawing::sync() {
   ReplyPtr<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   m_connection->dropEvents();
   return reply != nullptr && !m_connection->failed();
+}
+
+bool syncToolkitDisplay() {
+  auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 == nullptr ? nullptr : x11->connection();
+  if (c == nullptr) {
+    return false;
+  }
+  ReplyPtr<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return reply != nullptr;
 }
 
 }  // namespace platform

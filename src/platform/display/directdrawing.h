@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QtGlobal>
 
 #include <map>
@@ -75,6 +76,18 @@ public:
   void waitUntilRead(const SharedImage& image);
   // The pixels of `area` moved by (dx, dy) inside the window.
   void copyArea(const QRect& area, int dx, int dy);
+  // An off-screen picture of the window's depth in the server, held by this
+  // connection: for an animation drawn from its own earlier pixels, which a
+  // window that is partly covered or not yet repainted by the toolkit does
+  // not keep. Drawn into and copied to the window with the calls below; 0
+  // when it cannot be made. Freed with the connection or by freePixmap().
+  quint32 createPixmap(const QSize& size);
+  void freePixmap(quint32 pixmap);
+  void putImage(quint32 pixmap, const QImage& image, const QRect& part, const QPoint& to);
+  void copyArea(quint32 pixmap, const QRect& area, int dx, int dy);
+  // `area` of `pixmap` to `to` in the window.
+  void copyToWindow(quint32 pixmap, const QRect& area, const QPoint& to);
+
   // Sends what is queued. False once the connection has failed.
   bool flush();
   // Sends what is queued and waits until the server has done it. False once
@@ -83,6 +96,8 @@ public:
 
 private:
   struct Connection;
+  void putImageInto(quint32 drawable, const QImage& image, const QRect& part, const QPoint& to);
+  void copy(quint32 from, quint32 to, const QRect& area, const QPoint& target);
   explicit DirectDrawing(std::unique_ptr<Connection> connection);
 
   // A shared image as this connection's server knows it.
@@ -96,5 +111,11 @@ private:
   std::vector<quint32> m_rows;             // a part's rows, packed, when the image's rows are wider
   std::map<quint64, Attachment> m_shared;  // by the images' serials
 };
+
+// Sends what the toolkit's own connection to the X server has queued and
+// waits until the server has done it: after it, whatever the toolkit painted
+// is on the screen and a drawing connection's requests come after it. False
+// when the program is not shown through X11.
+bool syncToolkitDisplay();
 
 }  // namespace platform

@@ -13,11 +13,6 @@
 #include <algorithm>
 #include <chrono>
 
-namespace {
-
-// Whether part of `rect` (widget coordinates) is hidden: outside an
-// ancestor, or under a visible widget other than `widget` and its ancestors
-// (siblings later in their parent's list are stacked above).
 bool isCovered(const QWidget* widget, const QRect& rect) {
   QRect area = rect;
   for (const QWidget* child = widget; !child->isWindow(); child = child->parentWidget()) {
@@ -40,6 +35,8 @@ bool isCovered(const QWidget* widget, const QRect& rect) {
   }
   return false;
 }
+
+namespace {
 
 // Pixels written as 0xffRRGGBB words show as they are.
 bool isPlainImage(QPaintDevice* device) {

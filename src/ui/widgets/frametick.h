@@ -28,6 +28,11 @@
 class QImage;
 class QWidget;
 
+// Whether part of `rect` (widget coordinates) is hidden: outside an
+// ancestor, or under a visible widget other than `widget` and its ancestors
+// (siblings later in their parent's list are stacked above).
+bool isCovered(const QWidget* widget, const QRect& rect);
+
 // A widget whose every pixel is opaque and painted by itself alone, so any
 // rectangle of it can be copied into the window without its parent, a paint
 // event or a painter.

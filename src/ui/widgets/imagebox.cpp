@@ -56,4 +56,5 @@ void ImageBox::paintEvent(QPaintEvent*) {
   notePaintEvent();
   QPainter painter(this);
   painter.drawImage(0, 0, m_picture);
+  Q_EMIT painted();
 }

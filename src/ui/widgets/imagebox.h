@@ -27,6 +27,10 @@ public:
   bool canPaintDirectly() const override;
   void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) override;
 
+Q_SIGNALS:
+  // The toolkit has painted it.
+  void painted();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/widgets/mainview.h"
 
 #include "ui/widgets/bitmapbutton.h"
+#include "ui/widgets/drawingthread.h"
 #include "ui/widgets/frametick.h"
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/marquee.h"
@@ -9,12 +10,16 @@
 #include "ui/widgets/titlebutton.h"
 #include "ui/widgets/volumeslider.h"
 
+#include "platform/display/directdrawing.h"
 #include "platform/skory/windowframe.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -56,6 +61,17 @@ MainView::MainView(QWidget* window)
   buildClient();
   setSkin(m_skin);
   showOnTop(false);
+  this->window()->installEventFilter(this);
+  connect(VisImage, &ImageBox::painted, this, [this] { queueSpectrumReconsider(true); });
+  // The thread must not outlive what it draws with, whichever way the
+  // program ends.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { setSpectrumPainter({}); });
+}
+
+MainView::~MainView() {
+  if (m_spectrumOnThread) {
+    m_thread->stopFrames();
+  }
 }
 
 QSize MainView::windowSize() {
@@ -160,17 +176,158 @@ void MainView::setSpectrumRunning(bool on) {
   }
   m_spectrumRunning = on;
   m_lastSpectrumFrame = -1;
-  if (on) {
+  if (on && spectrumThreadWanted()) {
+    startSpectrumThread();
+  } else if (on) {
     frameTick->hold(VisImage);
+  } else if (m_spectrumOnThread) {
+    stopSpectrumThread();
   } else {
     frameTick->release(VisImage);
   }
 }
 
+void MainView::setSpectrumPainter(SpectrumPainter painter) {
+  if (m_spectrumOnThread) {
+    stopSpectrumThread();
+    frameTick->hold(VisImage);
+  }
+  m_spectrumPainter = std::move(painter);
+  queueSpectrumReconsider(false);
+}
+
+void MainView::paintSpectrumFrame() {
+  if (m_spectrumPainter && !m_spectrumOnThread) {
+    VisImage->refresh(m_spectrumPainter(VisImage->picture()));
+  }
+}
+
+int MainView::spectrumFramesOnThread() const {
+  return m_thread ? m_thread->framesDrawn() : 0;
+}
+
+// The thread draws the picture only where nothing else decides what it
+// shows: the window exposed, nothing over the picture, one pixel per pixel.
+bool MainView::spectrumThreadWanted() {
+  QWidget* top = window();
+  QWindow* handle = top->windowHandle();
+  if (!m_spectrumRunning || !m_spectrumPainter || handle == nullptr || !handle->isExposed() ||
+      !VisImage->isVisible() || !top->updatesEnabled() || (top->windowState() & Qt::WindowMinimized) ||
+      VisImage->devicePixelRatioF() != 1.0 || !VisImage->canPaintDirectly() ||
+      isCovered(VisImage, VisImage->rect())) {
+    return false;
+  }
+  watchWindowHandle();
+  const quintptr id = handle->winId();
+  if (m_threadWindow != id) {
+    if (m_spectrumOnThread) {
+      stopSpectrumThread();
+      frameTick->hold(VisImage);
+    }
+    m_thread = DrawingThread::forWindow(id);
+    m_threadWindow = id;
+  }
+  return m_thread != nullptr;
+}
+
+// The toolkit's drawing goes first: the whole picture lands after it.
+void MainView::startSpectrumThread() {
+  platform::syncToolkitDisplay();
+  m_thread->showFrames(
+      {m_spectrumPainter, VisImage->picture(), VisImage->mapTo(window(), QPoint()), SpectrumFramesPerSecond});
+  m_spectrumOnThread = true;
+  m_spectrumRepainted = false;
+}
+
+// The picture comes back as the thread last drew it, and the toolkit's
+// copy of it is brought up to date.
+void MainView::stopSpectrumThread() {
+  VisImage->setPicture(m_thread->stopFrames());
+  m_spectrumOnThread = false;
+}
+
+void MainView::queueSpectrumReconsider(bool repainted) {
+  m_spectrumRepainted |= repainted;
+  if (!m_spectrumReconsiderQueued && m_spectrumRunning) {
+    m_spectrumReconsiderQueued = true;
+    QMetaObject::invokeMethod(this, &MainView::reconsiderSpectrum, Qt::QueuedConnection);
+  }
+}
+
+void MainView::reconsiderSpectrum() {
+  m_spectrumReconsiderQueued = false;
+  if (!m_spectrumRunning) {
+    return;
+  }
+  const bool wanted = spectrumThreadWanted();
+  if (m_spectrumOnThread && !wanted) {
+    stopSpectrumThread();
+    m_lastSpectrumFrame = -1;
+    frameTick->hold(VisImage);
+  } else if (!m_spectrumOnThread && wanted) {
+    frameTick->release(VisImage);
+    startSpectrumThread();
+  } else if (m_spectrumOnThread && m_spectrumRepainted) {
+    platform::syncToolkitDisplay();
+    m_thread->redrawFrames(VisImage->mapTo(window(), QPoint()));
+    m_spectrumRepainted = false;
+  }
+}
+
+void MainView::watchWindowHandle() {
+  QWindow* handle = window()->windowHandle();
+  if (handle != m_watchedHandle) {
+    if (m_watchedHandle) {
+      m_watchedHandle->removeEventFilter(this);
+    }
+    m_watchedHandle = handle;
+    if (handle != nullptr) {
+      handle->installEventFilter(this);
+    }
+  }
+}
+
+// The window's showing, exposing, state and surface decide whether the
+// thread may draw; an expose also brings back the toolkit's older copy.
+bool MainView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+  case QEvent::PlatformSurface:
+    // The native window is about to go: nothing may draw into it any more.
+    if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+        QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+      if (m_spectrumOnThread) {
+        stopSpectrumThread();
+        frameTick->hold(VisImage);
+      }
+      m_thread.reset();
+      m_threadWindow = 0;
+    }
+    break;
+  case QEvent::Show:
+    watchWindowHandle();
+    queueSpectrumReconsider(false);
+    break;
+  case QEvent::Expose:
+  case QEvent::WindowStateChange:
+  case QEvent::ScreenChangeInternal:
+  case QEvent::WinIdChange:
+    queueSpectrumReconsider(true);
+    break;
+  case QEvent::UpdateRequest:
+  case QEvent::LayoutRequest:
+  case QEvent::Hide:
+    queueSpectrumReconsider(false);
+    break;
+  default:
+    break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 // Frame n belongs to the tick at or after n / 30 s: three ticks out of four
 // draw one, 30 frames a second on the 40 ticks.
 void MainView::onTick(qint64 ms) {
-  if (!m_spectrumRunning) {
+  if (!m_spectrumRunning || m_spectrumOnThread) {
     return;
   }
   const qint64 frame = ms * SpectrumFramesPerSecond / 1000;

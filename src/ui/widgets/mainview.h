@@ -5,9 +5,14 @@
 
 #include "platform/skory/skin.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class BitmapButton;
+class DrawingThread;
 class FrameTick;
 class ImageBox;
 class Marquee;
@@ -23,6 +28,7 @@ public:
   static constexpr int ClientHeight = 156;
 
   explicit MainView(QWidget* window);
+  ~MainView() override;
 
   // The whole window's size: the client area, the title bar and the frame.
   static QSize windowSize();
@@ -40,6 +46,18 @@ public:
   bool isSpectrumRunning() const { return m_spectrumRunning; }
 
   static constexpr int SpectrumFramesPerSecond = 30;
+
+  // Draws the spectrum's next frame into a picture and returns the part it
+  // changed. Where the window allows, it is called on a drawing thread of
+  // its own while the spectrum runs, owning whatever it draws with; set it
+  // to nothing before that goes away.
+  using SpectrumPainter = std::function<QRect(QImage& picture)>;
+  void setSpectrumPainter(SpectrumPainter painter);
+  // The next frame into VisImage's picture, shown with the tick's painting.
+  void paintSpectrumFrame();
+  // Whether the spectrum's frames are drawn on the drawing thread now.
+  bool isSpectrumOnThread() const { return m_spectrumOnThread; }
+  int spectrumFramesOnThread() const;
 
 Q_SIGNALS:
   // Draw the next frame into VisImage's picture and refresh it.
@@ -71,8 +89,19 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   // One wheel event anywhere over the window moves the volume by one step.
   void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  bool spectrumThreadWanted();
+  void startSpectrumThread();
+  void stopSpectrumThread();
+  // Soon, after the toolkit's current painting: moves the frames to or from
+  // the thread as they can be drawn, and after the toolkit painted over the
+  // picture has the thread put it whole.
+  void reconsiderSpectrum();
+  void queueSpectrumReconsider(bool repainted);
+  void watchWindowHandle();
+
   QLabel* label(QWidget* parent, const QRect& place, const QString& text);
   void buildPanel();
   void buildClient();
@@ -81,4 +110,12 @@ private:
   skory::Skin m_skin;
   bool m_spectrumRunning = false;
   qint64 m_lastSpectrumFrame = -1;
+
+  SpectrumPainter m_spectrumPainter;
+  std::shared_ptr<DrawingThread> m_thread;  // for m_threadWindow; made when first wanted
+  quintptr m_threadWindow = 0;
+  bool m_spectrumOnThread = false;  // the thread draws the frames; the tick is not held for them
+  bool m_spectrumRepainted = false;
+  bool m_spectrumReconsiderQueued = false;
+  QPointer<QWindow> m_watchedHandle;
 };

@@ -1,10 +1,15 @@
 #include "ui/widgets/marquee.h"
 
+#include "platform/display/directdrawing.h"
+#include "ui/widgets/drawingthread.h"
 #include "ui/widgets/frametick.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
+#include <QWindow>
 
 #include <cstring>
 
@@ -16,6 +21,21 @@ Marquee::Marquee(QWidget* parent)
     : QWidget(parent),
       m_tick(new FrameTick(this)) {
   connect(m_tick, &FrameTick::ticked, this, &Marquee::step);
+  // The thread must not outlive the window it draws into, whichever way the
+  // program ends.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    m_threadAllowed = false;
+    if (m_onThread) {
+      stopThread();
+    }
+    m_thread.reset();
+  });
+}
+
+Marquee::~Marquee() {
+  if (m_onThread) {
+    m_thread->stopLine();
+  }
 }
 
 void Marquee::setText(const QString& text) {
@@ -26,6 +46,7 @@ void Marquee::setText(const QString& text) {
   renderText();
   m_offset = 0;
   m_movedMs = 0;
+  m_restartLine = m_onThread;
   update();
 }
 
@@ -37,7 +58,7 @@ void Marquee::setTick(FrameTick* tick) {
   if (tick == nullptr || tick == m_tick) {
     return;
   }
-  const bool holding = m_holding;
+  const bool holding = m_holding && !m_onThread;
   if (holding) {
     m_tick->release(this);
   }
@@ -60,6 +81,7 @@ void Marquee::setActive(bool active) {
 
 void Marquee::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  watchWindow();
   updateTimer();
 }
 
@@ -75,6 +97,11 @@ void Marquee::changeEvent(QEvent* event) {
   }
 }
 
+void Marquee::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  queueReconsider(true);
+}
+
 void Marquee::updateTimer() {
   const bool run = m_active && isVisible();
   if (run == m_holding) {
@@ -83,16 +110,167 @@ void Marquee::updateTimer() {
   m_holding = run;
   if (run) {
     m_lastTickMs = 0;
-    m_tick->hold(this);
+    if (threadWanted()) {
+      startThread();
+    } else {
+      m_tick->hold(this);
+    }
+  } else if (m_onThread) {
+    stopThread();
   } else {
     m_tick->release(this);
   }
 }
 
+void Marquee::setThreadAllowed(bool allowed) {
+  m_threadAllowed = allowed;
+  queueReconsider(false);
+}
+
+int Marquee::offset() const {
+  return m_onThread && !m_restartLine ? m_thread->lineOffset() : m_offset;
+}
+
+int Marquee::threadSteps() const {
+  return m_thread ? m_thread->lineSteps() : 0;
+}
+
+// The thread draws only where nothing else decides what the line shows:
+// the window exposed, nothing over the line, one pixel per pixel.
+bool Marquee::threadWanted() {
+  QWidget* top = window();
+  QWindow* handle = top->windowHandle();
+  if (!m_threadAllowed || !m_holding || handle == nullptr || !handle->isExposed() || !isVisible() ||
+      !top->updatesEnabled() || (top->windowState() & Qt::WindowMinimized) || devicePixelRatioF() != 1.0 ||
+      !canPaintDirectly() || isCovered(this, rect())) {
+    return false;
+  }
+  const quintptr id = handle->winId();
+  if (m_threadWindow != id) {
+    if (m_onThread) {
+      stopThread();
+      m_tick->hold(this);
+    }
+    m_thread = DrawingThread::forWindow(id);
+    m_threadWindow = id;
+  }
+  return m_thread != nullptr;
+}
+
+// The toolkit's drawing goes first: the thread's whole line lands after it.
+void Marquee::startThread() {
+  platform::syncToolkitDisplay();
+  m_thread->showLine({m_loop, QRect(mapTo(window(), QPoint()), size()), m_stepMs},
+                     DrawingThread::Clock{m_movedMs, m_lastTickMs});
+  m_onThread = true;
+  m_restartLine = false;
+  m_repainted = false;
+}
+
+// The clock goes back to the tick where the thread left it, and the
+// toolkit's copy of the line is brought up to date.
+void Marquee::stopThread() {
+  const DrawingThread::Clock clock = m_thread->stopLine();
+  m_onThread = false;
+  if (m_restartLine) {
+    m_restartLine = false;
+  } else {
+    m_movedMs = clock.movedMs;
+    m_lastTickMs = clock.lastTickMs;
+    m_offset = int((m_movedMs / m_stepMs) % loopLength());
+  }
+  update();
+}
+
+void Marquee::queueReconsider(bool repainted) {
+  m_repainted |= repainted;
+  if (!m_reconsiderQueued && m_holding) {
+    m_reconsiderQueued = true;
+    QMetaObject::invokeMethod(this, &Marquee::reconsider, Qt::QueuedConnection);
+  }
+}
+
+void Marquee::reconsider() {
+  m_reconsiderQueued = false;
+  if (!m_holding) {
+    return;
+  }
+  const bool wanted = threadWanted();
+  if (m_onThread && !wanted) {
+    stopThread();
+    m_tick->hold(this);
+  } else if (!m_onThread && wanted) {
+    m_tick->release(this);
+    startThread();
+  } else if (m_onThread && (m_repainted || m_restartLine)) {
+    platform::syncToolkitDisplay();
+    m_thread->showLine({m_loop, QRect(mapTo(window(), QPoint()), size()), m_stepMs}, std::nullopt,
+                       m_restartLine ? std::optional<qint64>(0) : std::nullopt);
+    m_restartLine = false;
+    m_repainted = false;
+  }
+}
+
+// The window's showing, exposing, state and surface decide whether the
+// thread may draw; an expose also brings back the toolkit's older copy.
+void Marquee::watchWindow() {
+  QWidget* top = window();
+  if (top != m_watchedWindow) {
+    if (m_watchedWindow) {
+      m_watchedWindow->removeEventFilter(this);
+    }
+    m_watchedWindow = top;
+    top->installEventFilter(this);
+  }
+  QWindow* handle = top->windowHandle();
+  if (handle != m_watchedHandle) {
+    if (m_watchedHandle) {
+      m_watchedHandle->removeEventFilter(this);
+    }
+    m_watchedHandle = handle;
+    if (handle != nullptr) {
+      handle->installEventFilter(this);
+    }
+  }
+}
+
+bool Marquee::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+  case QEvent::PlatformSurface:
+    // The native window is about to go: nothing may draw into it any more.
+    if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+        QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+      if (m_onThread) {
+        stopThread();
+        m_tick->hold(this);
+      }
+      m_thread.reset();
+      m_threadWindow = 0;
+    }
+    break;
+  case QEvent::Expose:
+  case QEvent::WindowStateChange:
+  case QEvent::ScreenChangeInternal:
+  case QEvent::WinIdChange:
+    queueReconsider(true);
+    break;
+  case QEvent::UpdateRequest:
+  case QEvent::LayoutRequest:
+  case QEvent::Show:
+  case QEvent::Hide:
+    queueReconsider(false);
+    break;
+  default:
+    break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 // The first tick after a start counts as one step, as a timer's first
 // timeout would.
 void Marquee::step(qint64 ms) {
-  if (!m_holding) {
+  // On a shared tick that runs for others while the thread steps the line.
+  if (!m_holding || m_onThread) {
     return;
   }
   m_movedMs += m_lastTickMs == 0 ? m_stepMs : ms - m_lastTickMs;
@@ -157,10 +335,11 @@ int Marquee::loopLength() const {
 // one loop behind, so the line never runs empty.
 void Marquee::paintEvent(QPaintEvent*) {
   notePaintEvent();
+  queueReconsider(true);
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   const int loop = loopLength();
-  for (int x = -m_offset; x < width(); x += loop) {
+  for (int x = -(offset() % loop); x < width(); x += loop) {
     painter.drawPixmap(x, 0, m_rendered);
   }
 }
@@ -172,11 +351,12 @@ bool Marquee::canPaintDirectly() const {
 // Widget column x shows column (x + offset) of the loop, as paintEvent draws.
 void Marquee::paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) {
   const int loop = m_loop.width();
+  const int offset = this->offset() % loop;
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
     QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + y)) + origin.x();
     const auto* from = reinterpret_cast<const QRgb*>(m_loop.constScanLine(y));
     for (int x = rect.left(); x <= rect.right();) {
-      const int column = (x + m_offset) % loop;
+      const int column = (x + offset) % loop;
       const int run = qMin(rect.right() + 1 - x, loop - column);
       std::memcpy(to + x, from + column, size_t(run) * sizeof(QRgb));
       x += run;

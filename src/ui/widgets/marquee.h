@@ -4,18 +4,32 @@
 // late step never slows the text down. It holds its tick only while the
 // widget is active and visible. A step moves what is shown by one pixel and
 // paints only the column that comes in on the right.
+//
+// Where the window can be drawn into from another thread (X11, plain 32-bit
+// pixels, one pixel per pixel) and the line is exposed and uncovered, the
+// steps are drawn by a DrawingThread of its own and the GUI thread does not
+// wake for them; otherwise it steps on the tick. Whenever the toolkit paints
+// over the line (its own repaint, an expose, a new text, font or colours),
+// the thread is told after the toolkit's drawing has reached the display and
+// puts the whole line again at its next step.
 
 #include "ui/widgets/frametick.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
+
+#include <memory>
+
+class DrawingThread;
 
 class Marquee : public QWidget, public DirectlyPainted {
   Q_OBJECT
 
 public:
   explicit Marquee(QWidget* parent = nullptr);
+  ~Marquee() override;
 
   void setText(const QString& text);
   QString text() const { return m_text; }
@@ -34,7 +48,14 @@ public:
   bool isScrolling() const { return m_holding; }
 
   // Pixels the text has moved since it was set.
-  int offset() const { return m_offset; }
+  int offset() const;
+
+  // Whether the steps may be drawn by a thread of its own (yes by default).
+  void setThreadAllowed(bool allowed);
+  // Whether they are now.
+  bool isOnThread() const { return m_onThread; }
+  // Steps the thread has drawn.
+  int threadSteps() const;
 
   bool canPaintDirectly() const override;
   void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) override;
@@ -45,8 +66,20 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  bool threadWanted();
+  void startThread();
+  void stopThread();
+  // Soon, after the toolkit's current painting: moves the steps to or from
+  // the thread as they can be drawn, and, after the toolkit painted over the
+  // line (`m_repainted`), has the thread put it again.
+  void reconsider();
+  void queueReconsider(bool repainted);
+  void watchWindow();
+
   void updateTimer();
   void renderText();
   void renderLoop();
@@ -63,5 +96,15 @@ private:
   qint64 m_movedMs = 0;     // scrolling time since the text was set
   qint64 m_lastTickMs = 0;  // the last tick seen while running; 0 before the first
   FrameTick* m_tick;        // its own, or the window's shared one
-  bool m_holding = false;
+  bool m_holding = false;   // stepping, on the tick or the thread
+
+  std::shared_ptr<DrawingThread> m_thread;  // made when first wanted; for m_threadWindow
+  quintptr m_threadWindow = 0;
+  bool m_threadAllowed = true;
+  bool m_onThread = false;     // the thread steps; the tick is not held
+  bool m_restartLine = false;  // a new text, not yet handed to the thread
+  bool m_repainted = false;    // the toolkit painted over the line since the thread last put it
+  bool m_reconsiderQueued = false;
+  QPointer<QWidget> m_watchedWindow;
+  QPointer<QWindow> m_watchedHandle;
 };
