@@ -81,6 +81,11 @@ public:
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // Any thread: starts loading the decoding libraries on a thread of its
+  // own, so that the first stream finds them ready. Without it, init()
+  // loads them.
+  static void preload();
+
   // The engine's interface version: major in the high byte of the high 16
   // bits, minor below it (0x0204xxxx is 2.4). Any thread.
   static std::uint32_t version();
