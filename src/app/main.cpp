@@ -4,7 +4,6 @@
 
 #include "core/metody.h"
 #include "core/parametry.h"
-#include "platform/audio/engine.h"
 #include "platform/exceptlog/ExceptLog.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
@@ -43,7 +42,6 @@ int main(int argc, char** argv) {
   const SingleInstance instance(QStringLiteral("Eterofon"));
   if (!instance.isFirst())
     return 0;
-  audio::Engine::preload();
   decodeConstantTexts();
   // An autostart's network and sound output need nothing of the window:
   // they begin now and run while it is built.

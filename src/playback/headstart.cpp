@@ -150,9 +150,12 @@ void HeadStart::Shared::run() {
     streamDone = found.isEmpty();
   }
   changed.notify_all();
+  if (found.isEmpty())
+    return output.join();
+  // The decoding libraries load while the station takes its time to answer.
+  audio::Engine::preload();
   output.join();
-  if (!found.isEmpty())
-    openStream(found);
+  openStream(found);
 }
 
 void HeadStart::Shared::openStream(const QString& found) {

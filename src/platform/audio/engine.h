@@ -82,8 +82,8 @@ public:
   Engine& operator=(const Engine&) = delete;
 
   // Any thread: starts loading the decoding libraries on a thread of its
-  // own, so that the first stream finds them ready. Without it, init()
-  // loads them.
+  // own, for a stream about to be opened. Otherwise the first stream loads
+  // them when its answer has come, while the audio is still on its way.
   static void preload();
 
   // The engine's interface version: major in the high byte of the high 16
