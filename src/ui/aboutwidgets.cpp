@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 LinkLabel::LinkLabel(const QString& caption, QWidget* parent)
     : QLabel(parent) {
@@ -63,13 +64,145 @@ void RotoZoomPanel::paintEvent(QPaintEvent*) {
 }
 
 void RotoZoomPanel::showEvent(QShowEvent* event) {
+  watchSurroundings();
+  updateTarget();
   m_effect.setVisible(true);
   QWidget::showEvent(event);
 }
 
 void RotoZoomPanel::hideEvent(QHideEvent* event) {
+  // Returns once the last frame drawn directly is on the screen: whatever
+  // the toolkit paints in the panel's place from now on lands over it.
   m_effect.setVisible(false);
   QWidget::hideEvent(event);
+}
+
+void RotoZoomPanel::moveEvent(QMoveEvent* event) {
+  updateTarget();
+  QWidget::moveEvent(event);
+}
+
+void RotoZoomPanel::resizeEvent(QResizeEvent* event) {
+  updateTarget();
+  QWidget::resizeEvent(event);
+}
+
+bool RotoZoomPanel::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) {
+    watchSurroundings();
+    updateTarget();
+  }
+  return QWidget::event(event);
+}
+
+// Watches what can change the panel's place in its native window or cover
+// it: its ancestors up to the native one and every widget beside the panel
+// or an ancestor; and the native window's exposures, which the toolkit would
+// otherwise fill from its own buffer, holding an older frame.
+void RotoZoomPanel::watchSurroundings() {
+  QWidget* native = nativeParentWidget();
+  for (QWidget* level = this; level != nullptr && level != native; level = level->parentWidget()) {
+    QWidget* parent = level->parentWidget();
+    if (parent == nullptr)
+      break;
+    parent->installEventFilter(this);
+    for (QObject* child : parent->children()) {
+      if (child != this && child->isWidgetType())
+        child->installEventFilter(this);
+    }
+  }
+  if (native != nullptr && native->windowHandle() != nullptr)
+    native->windowHandle()->installEventFilter(this);
+}
+
+bool RotoZoomPanel::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+  case QEvent::Expose:
+    if (watched->isWindowType())
+      update();
+    break;
+  case QEvent::ChildAdded:
+  case QEvent::ChildRemoved:
+    if (watched->isWidgetType()) {
+      watchSurroundings();
+      updateTarget();
+      updateTargetLater();
+    }
+    break;
+  case QEvent::Move:
+  case QEvent::Resize:
+  case QEvent::Show:
+  case QEvent::Hide:
+  case QEvent::ZOrderChange:
+    if (watched->isWidgetType() && !static_cast<QWidget*>(watched)->isWindow()) {
+      updateTarget();
+      // A widget's state may settle after the event: look again once it has.
+      updateTargetLater();
+    }
+    break;
+  default:
+    break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Tells the effect where to draw directly, or that it cannot.
+// Kept while the panel is hidden: the effect is paused then, and showing the
+// panel looks again.
+void RotoZoomPanel::updateTarget() {
+  if (!isVisible())
+    return;
+  QWidget* native = nativeParentWidget();
+  const bool direct = native != nullptr && native->internalWinId() != 0 &&
+                      qFuzzyCompare(devicePixelRatioF(), 1.0) && drawnWhole();
+  m_effect.setTarget(direct ? native->internalWinId() : 0,
+                     direct ? QRect(mapTo(native, QPoint(0, 0)), size()) : QRect());
+}
+
+void RotoZoomPanel::updateTargetLater() {
+  if (m_updatePending)
+    return;
+  m_updatePending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_updatePending = false;
+        updateTarget();
+      },
+      Qt::QueuedConnection);
+}
+
+// Whether every pixel of the panel is its own on the screen: inside each
+// ancestor up to the native window, and no widget stacked above the panel
+// or an ancestor, nor a child of the panel, overlapping it.
+bool RotoZoomPanel::drawnWhole() const {
+  const QWidget* native = nativeParentWidget();
+  const QRect mine(mapTo(native, QPoint(0, 0)), size());
+  auto place = [native](const QWidget* widget) {
+    return QRect(widget->mapTo(native, QPoint(0, 0)), widget->size());
+  };
+  for (const QObject* child : children()) {
+    if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow() &&
+        static_cast<const QWidget*>(child)->isVisible())
+      return false;
+  }
+  for (const QWidget* level = this; level != native; level = level->parentWidget()) {
+    const QWidget* parent = level->parentWidget();
+    if (!place(parent).contains(mine))
+      return false;
+    bool above = false;
+    for (const QObject* child : parent->children()) {
+      if (child == level) {
+        above = true;
+        continue;
+      }
+      const auto* sibling = qobject_cast<const QWidget*>(child);
+      if (above && sibling != nullptr && !sibling->isWindow() && sibling->isVisible() &&
+          place(sibling).intersects(mine))
+        return false;
+    }
+  }
+  return true;
 }
 
 namespace aboutpictures {

@@ -1,5 +1,7 @@
 #include "ui/about/rotozoomer.h"
 
+#include "platform/display/directdrawing.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -73,18 +75,37 @@ bool RotoZoomer::start(const QString& text, int fontHeight, int fontWidth, QSize
   // A new ramp on every start, never the one just shown.
   m_channel = (m_channel + 1 + static_cast<int>(QRandomGenerator::global()->bounded(2))) % 3;
   m_palette = rotozoom::colourRamp(m_channel);
-  QImage shown(panel, QImage::Format_RGB32);
-  shown.fill(m_palette[0]);
-  m_drawn = shown.copy();
-  {
-    std::lock_guard lock(m_frameLock);
-    m_shown = shown;
-  }
   m_frameNumber = 0;
   {
     std::lock_guard lock(m_wakeLock);
     m_stop = false;
+    openDrawing();
   }
+  // Frames drawn directly go from memory the display reads in place.
+  QImage shown;
+  QImage drawn;
+  decltype(m_shared) shared;
+  if (drawsDirectly()) {
+    shared = {platform::SharedImage::create(panel), platform::SharedImage::create(panel)};
+    if (shared[0] && shared[1]) {
+      shown = shared[0]->image();
+      drawn = shared[1]->image();
+    }
+  }
+  if (shown.isNull()) {
+    shared = {};
+    shown = QImage(panel, QImage::Format_RGB32);
+    drawn = QImage(panel, QImage::Format_RGB32);
+  }
+  shown.fill(m_palette[0]);
+  drawn.fill(m_palette[0]);
+  m_drawn = std::move(drawn);  // the worker's only reference: writes never copy it
+  m_drawnShared = 1;
+  {
+    std::lock_guard lock(m_frameLock);
+    m_shown = std::move(shown);
+  }
+  m_shared = std::move(shared);  // the images over the old ones are gone
   m_worker.reset(QThread::create([this] { run(); }));
   m_worker->setObjectName(QStringLiteral("rotozoom"));
   m_worker->start();
@@ -101,6 +122,11 @@ void RotoZoomer::stop() {
     m_worker->wait();
     m_worker.reset();
   }
+  {
+    std::lock_guard lock(m_wakeLock);
+    finishDrawing();
+    m_drawing.reset();
+  }
   m_computer.reset();
   m_texture = {};
 }
@@ -114,6 +140,44 @@ void RotoZoomer::setVisible(bool visible) {
     return;
   }
   m_idle.wait(lock, [this] { return !m_busy; });
+  finishDrawing();
+}
+
+bool RotoZoomer::setTarget(quintptr window, const QRect& area) {
+  std::unique_lock lock(m_wakeLock);
+  if (window != m_targetWindow || area != m_targetArea) {
+    // No frame may land at the old place once the toolkit paints there.
+    m_idle.wait(lock, [this] { return !m_busy; });
+    finishDrawing();
+    if (window != m_targetWindow)
+      m_drawing.reset();
+    m_targetWindow = window;
+    m_targetArea = area;
+    if (!m_stop)
+      openDrawing();
+  }
+  return m_drawing != nullptr && !m_drawingFailed && !m_targetArea.isEmpty();
+}
+
+bool RotoZoomer::drawsDirectly() const {
+  std::lock_guard lock(m_wakeLock);
+  return m_drawing != nullptr && !m_drawingFailed && !m_targetArea.isEmpty();
+}
+
+// Opens the connection to the target's window when there is none. Called
+// with m_wakeLock held and no frame in progress.
+void RotoZoomer::openDrawing() {
+  if (m_drawing || m_targetWindow == 0 || m_targetArea.isEmpty())
+    return;
+  m_drawing = platform::DirectDrawing::open(m_targetWindow);
+  m_drawingFailed = false;
+}
+
+// Waits until everything drawn directly is on the screen. Called with
+// m_wakeLock held and no frame in progress.
+void RotoZoomer::finishDrawing() {
+  if (m_drawing && !m_drawingFailed)
+    m_drawing->sync();
 }
 
 void RotoZoomer::paint(QPainter& painter, QPoint at) const {
@@ -144,6 +208,8 @@ bool RotoZoomer::waitUntilDue(Clock::time_point due) {
       m_wake.wait(lock);
     } else if (Clock::now() >= due) {
       m_busy = true;
+      const bool direct = m_drawing && !m_drawingFailed && !m_targetArea.isEmpty();
+      m_direct = direct ? Direct{m_drawing.get(), m_targetArea} : Direct{};
       return true;
     } else {
       m_wake.wait_until(lock, due);
@@ -165,9 +231,13 @@ void RotoZoomer::computeFrame() {
 }
 
 // Colours the output into the spare image (top row first) through the
-// palette, so the GUI thread only blits it, swaps it in, and wakes the GUI
-// thread unless a wake-up is already pending.
+// palette and swaps it in. Then either puts it straight into the target
+// window, or wakes the GUI thread to paint it unless a wake-up is already
+// pending.
 void RotoZoomer::publish() {
+  const platform::SharedImage* shared = m_shared[0] ? m_shared[m_drawnShared].get() : nullptr;
+  if (m_direct.drawing != nullptr && shared != nullptr)
+    m_direct.drawing->waitUntilRead(*shared);  // its last put
   const auto& output = m_computer->output();
   const int height = m_computer->height();
   const int width = m_computer->visibleWidth();
@@ -178,11 +248,23 @@ void RotoZoomer::publish() {
     for (int x = 0; x < width; ++x)
       to[x] = m_palette[from[x]];
   }
+  bool drawn = false;
+  if (m_direct.drawing != nullptr) {
+    const QRect part(QPoint(0, 0), m_direct.area.size());
+    if (shared == nullptr || !m_direct.drawing->putShared(*shared, part, m_direct.area.topLeft()))
+      m_direct.drawing->putImage(m_drawn, part, m_direct.area.topLeft());
+    drawn = m_direct.drawing->flush();
+    if (!drawn) {
+      std::lock_guard lock(m_wakeLock);
+      m_drawingFailed = true;
+    }
+  }
   {
     std::lock_guard lock(m_frameLock);
     m_shown.swap(m_drawn);
   }
-  if (!m_pending.exchange(true))
+  m_drawnShared ^= 1;
+  if (!drawn && !m_pending.exchange(true))
     QMetaObject::invokeMethod(this, &RotoZoomer::deliver, Qt::QueuedConnection);
 }
 

@@ -1,21 +1,35 @@
 #pragma once
 // RotoZoomer: the about window's animated title. A worker thread computes the
-// 8-bit indexed frames (rotozoomframe.h) at up to 18 a second and hands each
-// over as an image already coloured through the palette, so the GUI thread
-// only blits it. The worker never touches a
-// widget: the panel publishes whether it is visible, and the worker sleeps
-// until a frame is due, or, while the panel is hidden, until it is shown.
+// 8-bit indexed frames (rotozoomframe.h) at up to 18 a second and colours
+// each through the palette. The worker never touches a widget: the panel
+// publishes whether it is visible and where it lies in its native window,
+// and the worker sleeps until a frame is due, or, while the panel is hidden,
+// until it is shown.
+//
+// Where the frames go: with a target set (setTarget()) and a connection to
+// the display that can draw into it, the worker puts each frame straight
+// into the native window and the GUI thread is not woken at all; otherwise
+// it hands the frame over and signals frameReady(), and the GUI thread
+// paints it. Either way the last frame stays available to paint() for the
+// toolkit's own repaints.
+//
+// Ordering against the toolkit's painting: setVisible(false), setTarget()
+// and stop() return only once a frame in progress is done and everything
+// drawn directly is on the screen, so what the toolkit paints after them
+// lands over the last frame, never under it.
 //
 // Lifecycle: stopped -> start() -> running (paused while hidden) -> stop().
-// start(), stop(), setVisible() and frame() are called on the GUI thread.
-// stop() is where every ending of the window passes; it joins the worker and
-// may be called any number of times. The destructor stops.
+// start(), stop(), setVisible(), setTarget() and frame() are called on the
+// GUI thread. stop() is where every ending of the window passes; it joins
+// the worker and may be called any number of times. The destructor stops.
+// The target's window must outlive the running effect.
 
 #include "ui/about/rotozoomframe.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QThread>
@@ -29,6 +43,11 @@
 #include <mutex>
 
 class QPainter;
+
+namespace platform {
+class DirectDrawing;
+class SharedImage;
+}  // namespace platform
 
 class RotoZoomer : public QObject {
   Q_OBJECT
@@ -55,6 +74,13 @@ public:
   // stays where it is from then on.
   void setVisible(bool visible);
 
+  // Where frames are drawn directly: the native window `window` and the
+  // panel's place `area` in its pixels (0 and an empty area: hand frames
+  // over instead). Kept across start() and stop(). Returns whether frames
+  // now go straight to the window.
+  bool setTarget(quintptr window, const QRect& area);
+  bool drawsDirectly() const;
+
   // Paints the last frame handed over at `at`.
   void paint(QPainter& painter, QPoint at) const;
   // A copy of the last frame (visible width x height, each pixel the ramp's
@@ -78,6 +104,15 @@ private:
   void computeFrame();
   void publish();
   void deliver();
+  void openDrawing();
+  void finishDrawing();
+
+  // Where the worker's current frame goes directly; taken when the frame
+  // starts, so it holds for the whole frame.
+  struct Direct {
+    platform::DirectDrawing* drawing = nullptr;
+    QRect area;
+  };
 
   // Written by the GUI thread before the worker starts, read-only while it runs.
   rotozoom::Texture m_texture;
@@ -87,12 +122,27 @@ private:
   std::unique_ptr<QThread> m_worker;  // named "rotozoom"
 
   // Guarded by m_wakeLock; written by the GUI thread.
-  std::mutex m_wakeLock;
+  mutable std::mutex m_wakeLock;
   std::condition_variable m_wake;
   std::condition_variable m_idle;
   bool m_stop = true;
   bool m_visible = false;
   bool m_busy = false;  // written by the worker: a frame is being computed
+  // The target, as setTarget() published it.
+  quintptr m_targetWindow = 0;
+  QRect m_targetArea;
+  // The connection drawing into the target while the worker runs: opened and
+  // closed by the GUI thread while no frame is in progress, used by the
+  // worker during a frame.
+  std::unique_ptr<platform::DirectDrawing> m_drawing;
+  bool m_drawingFailed = false;  // written by the worker: frames are handed over again
+  Direct m_direct;               // written by the worker, for its current frame
+
+  // While frames are drawn directly, m_shown and m_drawn lie in memory the
+  // display reads in place: made by start(), kept until the next start or
+  // the destructor, since m_shown may still be painted after stop().
+  std::array<std::unique_ptr<platform::SharedImage>, 2> m_shared;
+  int m_drawnShared = 0;  // used by the worker: the one m_drawn lies in
 
   // Guarded by m_frameLock; swapped in by the worker, read by the GUI thread.
   mutable std::mutex m_frameLock;

@@ -83,6 +83,25 @@ private Q_SLOTS:
     QCOMPARE(onScreen(m_window).copy(45, 45, 5, 5), picture.copy(0, 0, 5, 5));
   }
 
+  // Pixels the server reads in place: once it has read them they may
+  // change without touching the window.
+  void sharedPixelsReadInPlace() {
+    auto drawing = platform::DirectDrawing::open(m_window.winId());
+    QVERIFY(drawing != nullptr);
+    auto shared = platform::SharedImage::create(QSize(30, 20));
+    QVERIFY(shared != nullptr);
+    const QImage picture = pattern(30, 20);
+    QImage pixels = shared->image();
+    QPainter(&pixels).drawImage(0, 0, picture);
+    QVERIFY(drawing->putShared(*shared, QRect(10, 0, 30, 20), QPoint(5, 50)));
+    drawing->waitUntilRead(*shared);
+    pixels.fill(Qt::white);
+    QVERIFY(drawing->sync());
+    QImage shown = onScreen(m_window);
+    QCOMPARE(shown.copy(5, 50, 20, 20), picture.copy(10, 0, 20, 20));
+    QCOMPARE(shown.pixel(25, 50), qRgb(0, 0, 0));  // the part was cut to the image
+  }
+
 private:
   PlainWindow m_window;
 };
