@@ -8,6 +8,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/session/TerminationSignals.h"
 #include "platform/system/processtuning.h"
+#include "playback/headstart.h"
 #include "ui/mainUnit.h"
 
 #include <QApplication>
@@ -25,6 +26,14 @@ void removeLeftoverInstaller() {
     QFile::remove(folder + fileName);
 }
 
+// The arguments as the application object will give them, before it exists.
+QStringList argumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments.append(QString::fromLocal8Bit(argv[i]));
+  return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +43,9 @@ int main(int argc, char** argv) {
   if (!instance.isFirst())
     return 0;
   decodeConstantTexts();
+  // An autostart's network and sound output need nothing of the window:
+  // they begin now and run while it is built.
+  std::shared_ptr<HeadStart> headStart = startPlaybackEarly(argumentsOf(argc, argv));
   removeLeftoverInstaller();
 
   QApplication app(argc, argv);
@@ -46,6 +58,7 @@ int main(int argc, char** argv) {
   // so nothing is lost.
   TerminationSignals termination;
   TRegulatorForma controller;
+  controller.setHeadStart(std::move(headStart));
   QObject::connect(&termination, &TerminationSignals::terminationRequested, &controller,
                    &TRegulatorForma::ZakonczMenuItemClick);
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller,

@@ -65,6 +65,10 @@ QString commandLineSwitch(const QStringList& arguments) {
   return arguments.size() > 1 ? arguments.at(1).toLower() : QString();
 }
 
+bool autostartPlays(const QString& cmdSwitch, int odtwarzajPrzyUruchamianiu) {
+  return cmdSwitch == QLatin1String("/s") && odtwarzajPrzyUruchamianiu == 1;
+}
+
 int secondsFromMilliseconds(int milliseconds) {
   return milliseconds / 1000;
 }

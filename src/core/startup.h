@@ -58,6 +58,10 @@ QString composeUserAgent(const QString& nazwaProgramu, const QString& version,
 // `arguments` holds the program's name first, as QCoreApplication gives it.
 QString commandLineSwitch(const QStringList& arguments);
 
+// "/s" with OdtwarzajPrzyUruchamianiu = 1: playback starts by itself after
+// the start delay.
+bool autostartPlays(const QString& cmdSwitch, int odtwarzajPrzyUruchamianiu);
+
 // Milliseconds to whole seconds, the remainder dropped.
 int secondsFromMilliseconds(int milliseconds);
 

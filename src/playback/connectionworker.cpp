@@ -1,6 +1,7 @@
 #include "playback/connectionworker.h"
 
 #include "core/settings.h"
+#include "playback/headstart.h"
 #include "playback/playbackcontroller.h"
 #include "playback/titlereader.h"
 
@@ -12,7 +13,11 @@ using Clock = std::chrono::steady_clock;
 void ConnectionWorker::WatekPolaczeniaProc(const QString& playlist) {
   const int attempt = m_job.attempt;
   if (m_job.address.isEmpty()) {
-    m_job.relay->post([attempt, playlist](PlaybackController& c) { c.lookUp(attempt, playlist); });
+    // A playlist fetched since launch is taken as it is; the wait is short,
+    // as the head start began its fetch before this attempt.
+    std::optional<QByteArray> early = m_job.headStart ? m_job.headStart->playlist(playlist) : std::nullopt;
+    m_job.relay->post(
+        [attempt, playlist, early](PlaybackController& c) { c.lookUp(attempt, playlist, early); });
     return;
   }
   m_job.relay->post([attempt](PlaybackController& c) {
@@ -24,7 +29,9 @@ void ConnectionWorker::WatekPolaczeniaProc(const QString& playlist) {
 
 void ConnectionWorker::PolaczStrumien() {
   audio::Engine& engine = *m_job.engine;
-  const audio::StreamHandle stream = engine.openUrl(m_job.address);
+  audio::StreamHandle stream = m_job.headStart ? m_job.headStart->stream(m_job.address, m_job.net) : 0;
+  if (stream == 0)
+    stream = engine.openUrl(m_job.address);
   if (stream == 0)
     return fail(0, static_cast<int>(engine.lastError()));
   if (const int code = buffer(stream))

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 
+class HeadStart;
 class PlaybackController;
 
 struct ConnectionJob {
@@ -28,6 +29,8 @@ struct ConnectionJob {
   int bufferMs = 5000;                      // BuforOdczytu: how long filling the buffer takes at best
   int phaseMs = 30000;                      // buffering gives up after bufferMs + phaseMs in all
   QString settingsKey;                      // KluczUstawien, for PoziomGlosnosci at the first sound
+  audio::NetConfig net;                     // what the engine opens the stream with
+  std::shared_ptr<HeadStart> headStart;     // the work begun at launch, when there is any
 };
 
 // PoziomGlosnosci (0..100) under `settingsKey`, as the engine's 0..1; any thread.

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "platform/pobieracz/downloader.h"
 #include "playback/connectionworker.h"
+#include "playback/headstart.h"
 #include "playback/streamtext.h"
 #include "playback/titlereader.h"
 
@@ -36,6 +37,12 @@ PlaybackController::PlaybackController(std::shared_ptr<audio::Engine> engine, Pl
   connect(&m_watchdog, &QTimer::timeout, this, &PlaybackController::checkStream);
   m_retryPause.setSingleShot(true);
   connect(&m_retryPause, &QTimer::timeout, this, &PlaybackController::PolaczStrumien);
+}
+
+PlaybackController::PlaybackController(std::shared_ptr<HeadStart> headStart, PlaybackTexts texts,
+                                       QObject* parent)
+    : PlaybackController(headStart->takeEngine(), std::move(texts), parent) {
+  m_headStart = std::move(headStart);
 }
 
 PlaybackController::~PlaybackController() {
@@ -73,13 +80,18 @@ bool PlaybackController::InicjujDzwiek() {
 }
 
 // The engine gives up on a silent server as the buffering wait does.
-audio::NetConfig PlaybackController::netConfig() const {
+audio::NetConfig playbackNetConfig(const QString& settingsKey, const QString& agentSieciowy,
+                                   const PlaybackTiming& timing) {
   audio::NetConfig config;
-  config.bufferMs = settings::read(m_texts.kluczUstawien, settings::BuforOdczytu);
-  config.userAgent = m_texts.agentSieciowy;
-  config.timeoutMs = m_timing.noDataMs;
-  config.openMs = m_timing.phaseMs;
+  config.bufferMs = settings::read(settingsKey, settings::BuforOdczytu);
+  config.userAgent = agentSieciowy;
+  config.timeoutMs = timing.noDataMs;
+  config.openMs = timing.phaseMs;
   return config;
+}
+
+audio::NetConfig PlaybackController::netConfig() const {
+  return playbackNetConfig(m_texts.kluczUstawien, m_texts.agentSieciowy, m_timing);
 }
 
 void PlaybackController::PrzelaczOdtwarzanie() {
@@ -89,6 +101,13 @@ void PlaybackController::PrzelaczOdtwarzanie() {
   // still at work: the listener's action ends that for good.
   if (m_odtwarzanie || reconnecting())
     return stopPlayback();
+  startAttempt();
+  // A head start serves the first attempt only.
+  if (!m_watekPolaczenia)
+    endHeadStart();
+}
+
+void PlaybackController::startAttempt() {
   if (!m_connectivityCheck()) {
     Q_EMIT balloon(QStringLiteral("Nie wykryłem dostępu do internetu"), true);
     return;
@@ -150,16 +169,21 @@ void PlaybackController::startWorker(std::function<void(ConnectionWorker&)> body
   job.bufferMs = settings::read(m_texts.kluczUstawien, settings::BuforOdczytu);
   job.phaseMs = m_timing.phaseMs;
   job.settingsKey = m_texts.kluczUstawien;
+  job.net = netConfig();
+  job.headStart = m_headStart;
   m_thread.start([job = std::move(job), body = std::move(body)] {
     ConnectionWorker worker(job);
     body(worker);
   });
 }
 
-void PlaybackController::lookUp(int attempt, const QString& playlist) {
+void PlaybackController::lookUp(int attempt, const QString& playlist,
+                                const std::optional<QByteArray>& early) {
   if (!current(attempt))
     return;
   PokazInformacje(QStringLiteral("pobieram informacje o strumieniu..."));
+  if (early)
+    return ListaDoneString(nullptr, *early);
   auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
   downloader->setTotalTimeoutMs(m_timing.phaseMs);
   connect(downloader, &Downloader::textDone, this, &PlaybackController::ListaDoneString);
@@ -268,6 +292,15 @@ void PlaybackController::titleDue(int attempt, const std::shared_ptr<TitleReader
 
 void PlaybackController::attemptOver() {
   m_watekPolaczenia = false;
+  endHeadStart();
+}
+
+// What the head start did not hand over is given up; its thread ends soon
+// after (an opening under way ends within the engine's limits, or at once
+// when the engine is released).
+void PlaybackController::endHeadStart() {
+  if (m_headStart)
+    m_headStart->cancel();
 }
 
 void PlaybackController::WmStrumien(int code, qint64 number, const QByteArray& text) {
@@ -374,6 +407,7 @@ void PlaybackController::interrupt() {
   ++m_attempt;  // reports of a running try and queued titles are dropped
   if (m_stopFlag)
     *m_stopFlag = true;
+  endHeadStart();
   m_engine->free(m_kanalStrumienia);
   m_engine->release();  // cuts a try's opening short; resume initialises it again
   m_odtwarzanie = false;
@@ -421,10 +455,12 @@ void PlaybackController::shutdown() {
   m_relay->close();
   if (m_stopFlag)
     *m_stopFlag = true;
+  endHeadStart();
   m_watchdog.stop();
   m_retryPause.stop();
   m_engine->release();  // ends every stream and interrupts one being opened
   m_thread.finish(std::chrono::milliseconds(500));
+  m_headStart.reset();
   m_odtwarzanie = false;
   m_watekPolaczenia = false;
 }

@@ -31,6 +31,7 @@
 #include <optional>
 
 class Downloader;
+class HeadStart;
 class TitleReader;
 
 // The constant texts and composed texts the player shows and sends.
@@ -55,6 +56,12 @@ struct PlaybackTiming {
   QList<int> reconnectPausesMs = {2000, 4000, 8000};  // one pause per try
 };
 
+// The engine's network settings for the player's streams: the buffer from
+// BuforOdczytu under `settingsKey`, the agent text, and the time-outs of the
+// buffering wait. Any thread.
+audio::NetConfig playbackNetConfig(const QString& settingsKey, const QString& agentSieciowy,
+                                   const PlaybackTiming& timing);
+
 // The codes of the reports from the connection thread (WM_STRUMIEN).
 enum StreamReport : int {
   ReportFailed = 1,     // the stream failed; number: the engine's error code
@@ -70,6 +77,9 @@ public:
   // With an audio engine of its own.
   explicit PlaybackController(PlaybackTexts texts, QObject* parent = nullptr);
   PlaybackController(std::shared_ptr<audio::Engine> engine, PlaybackTexts texts, QObject* parent = nullptr);
+  // With the engine of a head start begun at launch, whose work the first
+  // attempt takes over.
+  PlaybackController(std::shared_ptr<HeadStart> headStart, PlaybackTexts texts, QObject* parent = nullptr);
   ~PlaybackController() override;
 
   void setTiming(const PlaybackTiming& timing) { m_timing = timing; }
@@ -146,7 +156,8 @@ private:
 
   // Reports of the connection thread, each tagged with its attempt.
   bool current(int attempt) const { return attempt == m_attempt && !m_shutDown; }
-  void lookUp(int attempt, const QString& playlist);
+  // `early`: the playlist's text when a head start fetched it already.
+  void lookUp(int attempt, const QString& playlist, const std::optional<QByteArray>& early);
   void notifyService();
   void streamFailed(int attempt, audio::StreamHandle stream, int code);
   void streamReady(int attempt, audio::StreamHandle stream, std::shared_ptr<TitleReader> reader);
@@ -154,6 +165,8 @@ private:
                 const std::shared_ptr<std::atomic<bool>>& pending);
 
   void startThread(const QString& playlist, const QString& address);
+  void startAttempt();
+  void endHeadStart();
   void startWorker(std::function<void(class ConnectionWorker&)> body, const QString& address);
   void showStatus(const QByteArray& status);
   void showNotConnected(const QString& balloonText);
@@ -175,6 +188,7 @@ private:
   std::shared_ptr<ConnectionRelay<PlaybackController>> m_relay;
   std::shared_ptr<std::atomic<bool>> m_stopFlag;  // the running worker's stop flag; set on main
   ConnectionThread m_thread;
+  std::shared_ptr<HeadStart> m_headStart;  // offered to the first attempt, then cancelled; main only
   StatusLog m_statusLog;
   QTimer m_watchdog;    // watches a playing stream
   QTimer m_retryPause;  // the pause before the next reconnection try

@@ -6,6 +6,7 @@
 #include "core/metody.h"
 #include "core/parametry.h"
 #include "core/settings.h"
+#include "playback/headstart.h"
 #include "playback/playbackcontroller.h"
 #include "playback/spectrum.h"
 #include "ui/mediacontrols.h"
@@ -31,7 +32,8 @@ void TRegulatorForma::createPlayer() {
   texts.agentSieciowy = m_state.AgentSieciowy;
   texts.napisDomyslny = m_state.NapisDomyslny;
   texts.wersja = WersjaPliku(QCoreApplication::applicationFilePath());
-  m_player = new PlaybackController(texts, this);
+  m_player = m_headStart ? new PlaybackController(std::move(m_headStart), texts, this)
+                         : new PlaybackController(texts, this);
   m_player->setSekundySluchania(m_startup.czasSluchania);
   m_player->statusLog().follow([this] { return m_state.ZapisStatusow; },
                                [this] { return m_state.PlikStatusow; });

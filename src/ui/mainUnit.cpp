@@ -10,6 +10,7 @@
 #include "platform/session/networkwatcher.h"
 #include "platform/session/sleepwatcher.h"
 #include "platform/taskbar/TaskbarEntry.h"
+#include "playback/headstart.h"
 #include "playback/playbackcontroller.h"
 #include "playback/spectrum.h"
 #include "ui/aboutUnit.h"
@@ -194,7 +195,7 @@ void TRegulatorForma::showHotKeyRefused() {
 }
 
 void TRegulatorForma::handleSwitch(const QString& cmdSwitch) {
-  if (cmdSwitch != QLatin1String("/s") || m_startup.odtwarzajPrzyUruchamianiu != 1)
+  if (!autostartPlays(cmdSwitch, m_startup.odtwarzajPrzyUruchamianiu))
     return;
   m_startTimer.setInterval(qMax(0, m_startup.czasDoRozpoczecia));
   m_startTimer.start();

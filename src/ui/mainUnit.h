@@ -29,8 +29,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class FeedWatcher;
 class GlobalHotKey;
+class HeadStart;
 class QDialog;
 class MainView;
 class MediaControls;
@@ -51,6 +54,8 @@ public:
   // Runs FormDestroy when FormCreate has completed.
   ~TRegulatorForma() override;
 
+  // Work for the autostart begun at launch; the player takes it over.
+  void setHeadStart(std::shared_ptr<HeadStart> headStart) { m_headStart = std::move(headStart); }
   // The start-up sequence. `arguments` are the program's arguments, its name
   // first. False when the program must end at once (wrong audio engine).
   bool FormCreate(const QStringList& arguments);
@@ -168,6 +173,8 @@ private:
   // The settings window while UstawieniaMenuItemClick shows it; the flag
   // that it is open.
   TUstawieniaForma* m_settingsWindow = nullptr;
+  // The autostart's work begun at launch, until the player takes it.
+  std::shared_ptr<HeadStart> m_headStart;
 };
 
 // Logs, once per name, that a step reached a part of the program that is

@@ -1,16 +1,14 @@
 #include "platform/audio/engine.h"
 
 #include "platform/audio/audiooutput.h"
+#include "platform/audio/ffmpeg.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/stream.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace audio {
 namespace {
@@ -87,9 +85,10 @@ StreamHandle Engine::Impl::open(const std::function<Error(Stream&, const NetConf
 }
 
 Engine::Engine()
-    : d(std::make_unique<Impl>()) {
-  // Damaged frames of a live stream are expected; FFmpeg need not say so.
-  av_log_set_level(AV_LOG_QUIET);
+    : d(std::make_unique<Impl>()) {}
+
+void Engine::preload() {
+  std::thread([] { loadFfmpeg(); }).detach();
 }
 
 Engine::~Engine() {

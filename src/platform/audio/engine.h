@@ -81,6 +81,11 @@ public:
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // Any thread: starts loading the decoding libraries on a thread of its
+  // own, for a stream about to be opened. Otherwise the first stream loads
+  // them when its answer has come, while the audio is still on its way.
+  static void preload();
+
   // The engine's interface version: major in the high byte of the high 16
   // bits, minor below it (0x0204xxxx is 2.4). Any thread.
   static std::uint32_t version();

@@ -1,14 +1,12 @@
 #include "platform/audio/packetqueue.h"
 
-extern "C" {
-#include <libavcodec/packet.h>
-}
+#include "platform/audio/ffmpeg.h"
 
 namespace audio {
 
 PacketQueue::~PacketQueue() {
   for (AVPacket* p : m_packets) {
-    av_packet_free(&p);
+    ff().av_packet_free(&p);
   }
 }
 
@@ -16,7 +14,7 @@ bool PacketQueue::push(AVPacket* packet) {
   std::unique_lock lock(m_mutex);
   m_space.wait(lock, [this] { return m_aborted || buffered() < m_capacity; });
   if (m_aborted) {
-    av_packet_free(&packet);
+    ff().av_packet_free(&packet);
     return false;
   }
   m_packets.push_back(packet);

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/packet.h>
-}
+#include "platform/audio/ffmpeg.h"
 
 namespace audio {
 namespace {
@@ -87,7 +85,7 @@ int Stream::fill(int frames) {
         break;
       }
       m_decoder.decode(packet, m_pcm);  // a damaged packet is skipped
-      av_packet_free(&packet);
+      ff().av_packet_free(&packet);
       continue;
     }
     const std::size_t n = std::min<std::size_t>(available, static_cast<std::size_t>(frames - got));

@@ -5,10 +5,7 @@
 
 #include <QUrl>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
+#include "platform/audio/ffmpeg.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -44,7 +41,7 @@ const AVInputFormat* formatFor(const std::string& contentType) {
   };
   for (const auto& row : table) {
     if (contentType == row.type) {
-      return av_find_input_format(row.format);
+      return ff().av_find_input_format(row.format);
     }
   }
   return nullptr;
@@ -173,12 +170,16 @@ Error Stream::openUrl(const QString& address, const NetConfig& config) {
   if (isNotAudio(head.contentType)) {
     return Error::FileFormat;
   }
+  // The decoding libraries, loading since launch, are needed from here on.
+  if (!loadFfmpeg()) {
+    return Error::Init;
+  }
   m_http->setMetadataHandler([this](std::string_view block) { onMetadata(block); });
-  auto* ioBuffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
+  auto* ioBuffer = static_cast<std::uint8_t*>(ff().av_malloc(kIoBufferBytes));
   AVIOContext* pb =
-      avio_alloc_context(ioBuffer, kIoBufferBytes, 0, this, &Stream::readNetworkThunk, nullptr, nullptr);
+      ff().avio_alloc_context(ioBuffer, kIoBufferBytes, 0, this, &Stream::readNetworkThunk, nullptr, nullptr);
   if (!pb) {
-    av_free(ioBuffer);
+    ff().av_free(ioBuffer);
     return Error::Unknown;
   }
   pb->seekable = 0;
@@ -201,33 +202,36 @@ Error Stream::openUrl(const QString& address, const NetConfig& config) {
 // and buffer length as our own client, the open bounded in all by the
 // interrupt callback.
 Error Stream::openFfmpegUrl(const std::string& url, const NetConfig& config) {
-  m_format = avformat_alloc_context();
+  if (!loadFfmpeg()) {
+    return Error::Init;
+  }
+  m_format = ff().avformat_alloc_context();
   m_format->interrupt_callback = {&Stream::interruptThunk, this};
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "icy", "1", 0);
-  av_dict_set(&options, "user_agent", config.userAgent.toUtf8().constData(), 0);
-  av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(config.timeoutMs) * 1000, 0);
+  ff().av_dict_set(&options, "icy", "1", 0);
+  ff().av_dict_set(&options, "user_agent", config.userAgent.toUtf8().constData(), 0);
+  ff().av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(config.timeoutMs) * 1000, 0);
   // The server's certificate is checked, as every other request of ours does.
-  av_dict_set(&options, "tls_verify", "1", 0);
+  ff().av_dict_set(&options, "tls_verify", "1", 0);
   if (!config.caFile.isEmpty()) {
-    av_dict_set(&options, "ca_file", config.caFile.toUtf8().constData(), 0);
+    ff().av_dict_set(&options, "ca_file", config.caFile.toUtf8().constData(), 0);
   }
-  const int code = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
+  const int code = ff().avformat_open_input(&m_format, url.c_str(), nullptr, &options);
+  ff().av_dict_free(&options);
   if (code < 0) {
     return m_aborted ? Error::Init : (openTimedOut() ? Error::Timeout : errorFromAv(code));
   }
   char* icyHeaders = nullptr;
   if (m_format->pb &&
-      av_opt_get(m_format->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN,
-                 reinterpret_cast<std::uint8_t**>(&icyHeaders)) >= 0 &&
+      ff().av_opt_get(m_format->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN,
+                      reinterpret_cast<std::uint8_t**>(&icyHeaders)) >= 0 &&
       icyHeaders) {
     for (const std::string& line : icy::headersFromFfmpeg(icyHeaders)) {
       m_headers.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
     }
   }
-  av_free(icyHeaders);
-  if (avformat_find_stream_info(m_format, nullptr) < 0) {
+  ff().av_free(icyHeaders);
+  if (ff().avformat_find_stream_info(m_format, nullptr) < 0) {
     return m_aborted ? Error::Init : (openTimedOut() ? Error::Timeout : Error::FileFormat);
   }
   const Error error = readFirstAudio();
@@ -238,15 +242,18 @@ Error Stream::openFfmpegUrl(const std::string& url, const NetConfig& config) {
 }
 
 Error Stream::openFile(const QString& path) {
-  m_format = avformat_alloc_context();
+  if (!loadFfmpeg()) {
+    return Error::Init;
+  }
+  m_format = ff().avformat_alloc_context();
   m_format->interrupt_callback = {&Stream::interruptThunk, this};
   const QByteArray name = path.toUtf8();
-  const int code = avformat_open_input(&m_format, name.constData(), nullptr, nullptr);
+  const int code = ff().avformat_open_input(&m_format, name.constData(), nullptr, nullptr);
   if (code < 0) {
     return code == AVERROR(ENOENT) || code == AVERROR(EACCES) || code == AVERROR(EISDIR) ? Error::FileOpen
                                                                                          : Error::FileFormat;
   }
-  if (avformat_find_stream_info(m_format, nullptr) < 0) {
+  if (ff().avformat_find_stream_info(m_format, nullptr) < 0) {
     return Error::FileFormat;
   }
   m_queue.setCapacity(kFileQueueBytes);
@@ -254,19 +261,19 @@ Error Stream::openFile(const QString& path) {
 }
 
 Error Stream::openDemuxer(const char* url, AVIOContext* pb, const std::string& contentType) {
-  m_format = avformat_alloc_context();
+  m_format = ff().avformat_alloc_context();
   m_format->pb = pb;
   m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
   m_format->interrupt_callback = {&Stream::interruptThunk, this};
   const AVInputFormat* format = formatFor(contentType);
-  if (!format && av_probe_input_buffer2(pb, &format, url, nullptr, 0, 64 * 1024) < 0) {
+  if (!format && ff().av_probe_input_buffer2(pb, &format, url, nullptr, 0, 64 * 1024) < 0) {
     return m_readError != Error::Ok ? m_readError : Error::FileFormat;
   }
-  const int code = avformat_open_input(&m_format, url, format, nullptr);
+  const int code = ff().avformat_open_input(&m_format, url, format, nullptr);
   if (code < 0) {
     // avformat_open_input frees the context on failure, not our I/O.
-    av_freep(&pb->buffer);
-    avio_context_free(&pb);
+    ff().av_freep(&pb->buffer);
+    ff().avio_context_free(&pb);
     const Error read = m_readError;
     return m_aborted ? Error::Init : (read != Error::Ok && read != Error::Ended ? read : Error::FileFormat);
   }
@@ -285,10 +292,10 @@ Error Stream::readFirstAudio() {
   if (m_audioIndex < 0 || !m_decoder.open(m_format->streams[m_audioIndex]->codecpar)) {
     return Error::FileFormat;
   }
-  AVPacket* packet = av_packet_alloc();
+  AVPacket* packet = ff().av_packet_alloc();
   Error result = Error::FileFormat;
   for (int tries = 0; tries < kMaxProbePackets && !m_aborted; ++tries) {
-    const int code = av_read_frame(m_format, packet);
+    const int code = ff().av_read_frame(m_format, packet);
     if (code < 0) {
       result =
           m_aborted ? Error::Init
@@ -299,13 +306,13 @@ Error Stream::readFirstAudio() {
     }
     const bool ours = packet->stream_index == m_audioIndex;
     const bool decoded = ours && m_decoder.decode(packet, m_pcm);
-    av_packet_unref(packet);
+    ff().av_packet_unref(packet);
     if (decoded && !m_pcm.empty()) {
       result = Error::Ok;
       break;
     }
   }
-  av_packet_free(&packet);
+  ff().av_packet_free(&packet);
   return m_aborted ? Error::Init : result;
 }
 
@@ -334,21 +341,21 @@ void Stream::pollFfmpegMetadata() {
     return;
   }
   char* packet = nullptr;
-  if (av_opt_get(m_format->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN,
-                 reinterpret_cast<std::uint8_t**>(&packet)) >= 0 &&
+  if (ff().av_opt_get(m_format->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN,
+                      reinterpret_cast<std::uint8_t**>(&packet)) >= 0 &&
       packet && *packet && m_lastFfmpegMeta != packet) {
     m_lastFfmpegMeta = packet;
     onMetadata(icy::metadataText(m_lastFfmpegMeta));
   }
-  av_free(packet);
+  ff().av_free(packet);
 }
 
 void Stream::demuxLoop() {
   for (;;) {
-    AVPacket* packet = av_packet_alloc();
-    const int code = av_read_frame(m_format, packet);
+    AVPacket* packet = ff().av_packet_alloc();
+    const int code = ff().av_read_frame(m_format, packet);
     if (code < 0) {
-      av_packet_free(&packet);
+      ff().av_packet_free(&packet);
       // A server that closes or drops the connection ends the stream (EIO
       // included); a time-out while buffering or broken data fails it.
       const Error read = m_readError;
@@ -360,7 +367,7 @@ void Stream::demuxLoop() {
     }
     pollFfmpegMetadata();
     if (packet->stream_index != m_audioIndex) {
-      av_packet_free(&packet);
+      ff().av_packet_free(&packet);
       continue;
     }
     if (!m_queue.push(packet)) {
@@ -408,10 +415,10 @@ Stream::~Stream() {
   join();
   if (m_format) {
     AVIOContext* custom = (m_format->flags & AVFMT_FLAG_CUSTOM_IO) ? m_format->pb : nullptr;
-    avformat_close_input(&m_format);
+    ff().avformat_close_input(&m_format);
     if (custom) {
-      av_freep(&custom->buffer);
-      avio_context_free(&custom);
+      ff().av_freep(&custom->buffer);
+      ff().avio_context_free(&custom);
     }
   }
 }

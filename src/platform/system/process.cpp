@@ -1,6 +1,11 @@
 #include "platform/system/process.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <climits>
+
+#include <unistd.h>
 
 QString runAndWait(const QString& program, const QString& arguments) {
   QProcess process;
@@ -36,4 +41,10 @@ QString runAndWait(const QString& program, const QStringList& arguments, int tim
         .arg(timeoutMs / 1000);
   }
   return {};
+}
+
+QString runningExecutable() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? QFile::decodeName(QByteArray(path, length)) : QString();
 }

@@ -19,3 +19,7 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
 // then is killed. Returns the empty text when it ran to its end, else a
 // Polish message saying why not.
 QString runAndWait(const QString& program, const QStringList& arguments, int timeoutMs);
+
+// The path of this program's executable file, also before the application
+// object exists; empty when the system does not tell.
+QString runningExecutable();

@@ -39,6 +39,32 @@ QByteArray closedPortUrl(const QByteArray& path) {
   return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + path;
 }
 
+// A private system bus on which NetworkManager's stand-in reports
+// "disconnected", for the life of the object.
+struct Disconnected {
+  QProcess bus;
+  QProcess manager;
+  QString address;
+
+  bool start() {
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+    if (!bus.waitForReadyRead(5000))
+      return false;
+    address = QString::fromLatin1(bus.readLine().trimmed());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+    manager.setProcessEnvironment(env);
+    manager.start(QStringLiteral(ETEROFON_FAKE_NETWORKMANAGER), {"20"});
+    return manager.waitForReadyRead(10000);
+  }
+  ~Disconnected() {
+    manager.closeWriteChannel();
+    manager.waitForFinished();
+    bus.terminate();
+    bus.waitForFinished();
+  }
+};
+
 QString binPath(const QString& name) {
   return qEnvironmentVariable("ETEROFON_BIN_DIR") + QLatin1Char('/') + name;
 }
@@ -327,20 +353,12 @@ private Q_SLOTS:
   // No internet reported (NetworkManager says "disconnected"): only the
   // balloon, no request.
   void noInternet() {
-    QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-    QVERIFY(bus.waitForReadyRead(5000));
-    const QString address = QString::fromLatin1(bus.readLine().trimmed());
-    QProcess manager;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
-    manager.setProcessEnvironment(env);
-    manager.start(QStringLiteral(ETEROFON_FAKE_NETWORKMANAGER), {"20"});
-    QVERIFY(manager.waitForReadyRead(10000));
+    Disconnected network;
+    QVERIFY(network.start());
     useOwnRadio();
     m_tray = std::make_unique<TrayHost>();
     m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
-    m_app->setEnv("DBUS_SYSTEM_BUS_ADDRESS", address);
+    m_app->setEnv("DBUS_SYSTEM_BUS_ADDRESS", network.address);
     QVERIFY(m_app->start());
     QVERIFY(m_tray->waitForHint(kNazwa + " (zatrzymany)"));
     e2e::NotifyLog log;
@@ -351,10 +369,46 @@ private Q_SLOTS:
     QCOMPARE(TrayHost::hint(), kNazwa + " (zatrzymany)");
     QVERIFY(m_web->requests().isEmpty());
     QVERIFY(m_app->terminate());
-    manager.closeWriteChannel();
-    manager.waitForFinished();
-    bus.terminate();
-    bus.waitForFinished();
+  }
+
+  // The same with "/s": the stream may already be on its way when the start
+  // finds no internet; it is given up and nothing plays.
+  void autostartWithoutInternetPlaysNothing() {
+    Disconnected network;
+    QVERIFY(network.start());
+    useOwnRadio();
+    m_box->setSetting("OdtwarzajPrzyUruchamianiu", 1);
+    m_box->setSetting("CzasDoRozpoczecia", 0);
+    e2e::NotifyLog log;
+    m_tray = std::make_unique<TrayHost>();
+    m_app = std::make_unique<e2e::EterofonProcess>(*m_box);
+    m_app->setEnv("DBUS_SYSTEM_BUS_ADDRESS", network.address);
+    QVERIFY(m_app->start({QStringLiteral("/s")}));
+    QVERIFY(waitForBody(log, "Nie wykryłem dostępu do internetu"));
+    QTest::qWait(1000);  // a stream let through would be playing by now
+    QVERIFY(e2e::silent());
+    QCOMPARE(log.bodies(), QStringList{"Nie wykryłem dostępu do internetu"});
+    QCOMPARE(TrayHost::hint(), kNazwa + " (zatrzymany)");
+    QVERIFY(m_app->terminate());
+    QCOMPARE(m_app->exitCode(), 0);
+  }
+
+  // "/s" while a copy runs: the new copy ends before it asks anything of the
+  // network, and nothing plays.
+  void autostartWithACopyRunningDoesNothing() {
+    useOwnRadio();
+    m_box->setSetting("OdtwarzajPrzyUruchamianiu", 1);
+    m_box->setSetting("CzasDoRozpoczecia", 0);
+    QVERIFY(startProgram());
+    e2e::EterofonProcess second(*m_box);
+    QVERIFY(second.startDetached({QStringLiteral("/s")}));
+    QVERIFY(second.waitForExit(5000));
+    QCOMPARE(second.exitCode(), 0);
+    QTest::qWait(500);  // a request sent meanwhile would reach the servers now
+    QVERIFY(m_web->requests().isEmpty());
+    QCOMPARE(m_icy->connections(), 0);
+    QVERIFY(e2e::silent());
+    QCOMPARE(TrayHost::hint(), kNazwa + " (zatrzymany)");
   }
 
   // The slider, moved with the wheel over the shown window, sets the playing
@@ -408,12 +462,23 @@ private Q_SLOTS:
   }
 
   // Quitting while the player waits for a server that never answers: the
-  // program ends at once, saving as usual.
+  // program ends at once, saving as usual; also when the connection was
+  // begun at launch for "/s".
+  void quitWhileConnecting_data() {
+    QTest::addColumn<bool>("autostart");
+    QTest::newRow("hot key") << false;
+    QTest::newRow("autostart") << true;
+  }
+
   void quitWhileConnecting() {
+    QFETCH(bool, autostart);
     m_icy->setMode(IcyServer::Mode::Silent);
     useOwnRadio();
-    QVERIFY(startProgram());
-    hotKey();
+    m_box->setSetting("OdtwarzajPrzyUruchamianiu", autostart ? 1 : 0);
+    m_box->setSetting("CzasDoRozpoczecia", 0);
+    QVERIFY(startProgram(autostart ? QStringList{QStringLiteral("/s")} : QStringList{}));
+    if (!autostart)
+      hotKey();
     QVERIFY(QTest::qWaitFor([&] { return m_icy->connections() == 1; }, 10000));
     QElapsedTimer clock;
     clock.start();
