@@ -27,6 +27,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded by Qt at run time, so no linked library names it: the X11 and
 # offscreen platform plugins.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The audio engine loads FFmpeg itself when a stream first needs it, so no
+# linked library names it either: its packages are named after the major
+# versions the engine was built against (libavformat brings libavcodec and
+# libavutil along).
+pkg_check_modules(ETEROFON_LOADED_FFMPEG REQUIRED libavformat libswresample)
+foreach(library libavformat libswresample)
+  string(REGEX MATCH "^[0-9]+" major "${ETEROFON_LOADED_FFMPEG_${library}_VERSION}")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${library}${major}")
+endforeach()
 # A sound server, the desktop's opener for links, Wayland and the fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, xdg-utils, qt6-wayland, fonts-dejavu-core")
 

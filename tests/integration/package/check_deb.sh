@@ -114,6 +114,16 @@ for program in eterofon eterionadmin; do
     has_depend "$owner" || fail "$program: Depends lacks $owner (for $library): $depends"
   done
 done
+# FFmpeg is loaded by the audio engine, not the loader: the packages of the
+# libraries it opens are among the Depends too.
+for library in libavformat libswresample; do
+  path=$("$(command -v ldconfig || echo /sbin/ldconfig)" -p | awk -v l="$library.so." 'index($1, l) == 1 && !found { print $NF; found = 1 }')
+  [[ -n $path ]] || fail "no $library on this system"
+  owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null || true)
+  owner=${owner%%:*}
+  [[ -n $owner ]] || fail "no package owns $path"
+  has_depend "$owner" || fail "eterofon: Depends lacks $owner (for $library, loaded at run time): $depends"
+done
 readelf -n "$root/usr/$program_dir/eterofon" | grep -q Eterofon || fail "the version note was stripped"
 
 # The Depends can be met from what apt knows (a simulation, nothing changes).
