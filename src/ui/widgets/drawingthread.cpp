@@ -85,6 +85,11 @@ DrawingThread::Clock DrawingThread::stopLine() {
   m_lineOn = false;
   settle(lock);
   // Handed over but never drawn: the clock as handed.
+  takeHandedClock();
+  return m_clock;
+}
+
+void DrawingThread::takeHandedClock() {
   if (m_handedClock) {
     m_clock = *m_handedClock;
     m_handedClock.reset();
@@ -93,7 +98,6 @@ DrawingThread::Clock DrawingThread::stopLine() {
     m_clock.movedMs = *m_handedMoved;
     m_handedMoved.reset();
   }
-  return m_clock;
 }
 
 void DrawingThread::showFrames(const Frames& frames) {
@@ -154,14 +158,7 @@ void DrawingThread::run() {
         m_line = m_handed;
         m_generation = m_handedGeneration;
       }
-      if (m_handedClock) {
-        m_clock = *m_handedClock;
-        m_handedClock.reset();
-      }
-      if (m_handedMoved) {
-        m_clock.movedMs = *m_handedMoved;
-        m_handedMoved.reset();
-      }
+      takeHandedClock();
       m_clock.movedMs += m_clock.lastTickMs == 0 ? m_line.stepMs : nominal - m_clock.lastTickMs;
       m_clock.lastTickMs = nominal;
     }

@@ -95,6 +95,9 @@ private:
   // Waits, holding `lock`, until no step is being drawn, then makes sure
   // all that was drawn is on the screen.
   void settle(std::unique_lock<std::mutex>& lock);
+  // Holding m_mutex: the clock handed over by showLine(), if any, becomes
+  // the line's clock.
+  void takeHandedClock();
   void run();
   bool drawLine(qint64 movedMs, bool newLine);
   bool drawFrame();

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlatformSurfaceEvent>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -48,7 +47,9 @@ void paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 
 MainView::MainView(QWidget* window)
     : QWidget(window),
-      frameTick(new FrameTick(this)) {
+      frameTick(new FrameTick(this)),
+      m_watch(this, {[this] { return m_spectrumRunning; }, [this] { reconsiderSpectrum(); },
+                     [this] { dropSpectrumThread(); }}) {
   const int frame = skory::Skin::FrameWidth;
   setGeometry(QRect(QPoint(0, 0), windowSize()));
   setFont(tahoma(11));
@@ -61,8 +62,8 @@ MainView::MainView(QWidget* window)
   buildClient();
   setSkin(m_skin);
   showOnTop(false);
-  this->window()->installEventFilter(this);
-  connect(VisImage, &ImageBox::painted, this, [this] { queueSpectrumReconsider(true); });
+  m_watch.watch();
+  connect(VisImage, &ImageBox::painted, this, [this] { m_watch.queueReconsider(true); });
   // The thread must not outlive what it draws with, whichever way the
   // program ends.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { setSpectrumPainter({}); });
@@ -193,7 +194,7 @@ void MainView::setSpectrumPainter(SpectrumPainter painter) {
     frameTick->hold(VisImage);
   }
   m_spectrumPainter = std::move(painter);
-  queueSpectrumReconsider(false);
+  m_watch.queueReconsider(false);
 }
 
 void MainView::paintSpectrumFrame() {
@@ -217,7 +218,7 @@ bool MainView::spectrumThreadWanted() {
       isCovered(VisImage, VisImage->rect())) {
     return false;
   }
-  watchWindowHandle();
+  m_watch.watch();
   const quintptr id = handle->winId();
   if (m_threadWindow != id) {
     if (m_spectrumOnThread) {
@@ -236,7 +237,7 @@ void MainView::startSpectrumThread() {
   m_thread->showFrames(
       {m_spectrumPainter, VisImage->picture(), VisImage->mapTo(window(), QPoint()), SpectrumFramesPerSecond});
   m_spectrumOnThread = true;
-  m_spectrumRepainted = false;
+  m_watch.forgetRepaints();
 }
 
 // The picture comes back as the thread last drew it, and the toolkit's
@@ -246,19 +247,7 @@ void MainView::stopSpectrumThread() {
   m_spectrumOnThread = false;
 }
 
-void MainView::queueSpectrumReconsider(bool repainted) {
-  m_spectrumRepainted |= repainted;
-  if (!m_spectrumReconsiderQueued && m_spectrumRunning) {
-    m_spectrumReconsiderQueued = true;
-    QMetaObject::invokeMethod(this, &MainView::reconsiderSpectrum, Qt::QueuedConnection);
-  }
-}
-
 void MainView::reconsiderSpectrum() {
-  m_spectrumReconsiderQueued = false;
-  if (!m_spectrumRunning) {
-    return;
-  }
   const bool wanted = spectrumThreadWanted();
   if (m_spectrumOnThread && !wanted) {
     stopSpectrumThread();
@@ -267,61 +256,21 @@ void MainView::reconsiderSpectrum() {
   } else if (!m_spectrumOnThread && wanted) {
     frameTick->release(VisImage);
     startSpectrumThread();
-  } else if (m_spectrumOnThread && m_spectrumRepainted) {
+  } else if (m_spectrumOnThread && m_watch.repainted()) {
     platform::syncToolkitDisplay();
     m_thread->redrawFrames(VisImage->mapTo(window(), QPoint()));
-    m_spectrumRepainted = false;
+    m_watch.forgetRepaints();
   }
 }
 
-void MainView::watchWindowHandle() {
-  QWindow* handle = window()->windowHandle();
-  if (handle != m_watchedHandle) {
-    if (m_watchedHandle) {
-      m_watchedHandle->removeEventFilter(this);
-    }
-    m_watchedHandle = handle;
-    if (handle != nullptr) {
-      handle->installEventFilter(this);
-    }
+// Nothing may draw into the native window any more.
+void MainView::dropSpectrumThread() {
+  if (m_spectrumOnThread) {
+    stopSpectrumThread();
+    frameTick->hold(VisImage);
   }
-}
-
-// The window's showing, exposing, state and surface decide whether the
-// thread may draw; an expose also brings back the toolkit's older copy.
-bool MainView::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-  case QEvent::PlatformSurface:
-    // The native window is about to go: nothing may draw into it any more.
-    if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-        QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-      if (m_spectrumOnThread) {
-        stopSpectrumThread();
-        frameTick->hold(VisImage);
-      }
-      m_thread.reset();
-      m_threadWindow = 0;
-    }
-    break;
-  case QEvent::Show:
-    watchWindowHandle();
-    queueSpectrumReconsider(false);
-    break;
-  case QEvent::Expose:
-  case QEvent::WindowStateChange:
-  case QEvent::ScreenChangeInternal:
-  case QEvent::WinIdChange:
-    queueSpectrumReconsider(true);
-    break;
-  case QEvent::UpdateRequest:
-  case QEvent::LayoutRequest:
-  case QEvent::Hide:
-    queueSpectrumReconsider(false);
-    break;
-  default:
-    break;
-  }
-  return QWidget::eventFilter(watched, event);
+  m_thread.reset();
+  m_threadWindow = 0;
 }
 
 // Frame n belongs to the tick at or after n / 30 s: three ticks out of four

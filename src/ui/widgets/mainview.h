@@ -4,8 +4,8 @@
 // controls and shows what it is told; the window that owns it does the rest.
 
 #include "platform/skory/skin.h"
+#include "ui/widgets/windowwatch.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -89,18 +89,17 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   // One wheel event anywhere over the window moves the volume by one step.
   void wheelEvent(QWheelEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool spectrumThreadWanted();
   void startSpectrumThread();
   void stopSpectrumThread();
-  // Soon, after the toolkit's current painting: moves the frames to or from
-  // the thread as they can be drawn, and after the toolkit painted over the
-  // picture has the thread put it whole.
+  // Soon after the toolkit's painting, from m_watch: moves the frames to or
+  // from the thread as they can be drawn, and after the toolkit painted over
+  // the picture has the thread put it whole.
   void reconsiderSpectrum();
-  void queueSpectrumReconsider(bool repainted);
-  void watchWindowHandle();
+  // The native window goes: the frames go back to the tick.
+  void dropSpectrumThread();
 
   QLabel* label(QWidget* parent, const QRect& place, const QString& text);
   void buildPanel();
@@ -115,7 +114,5 @@ private:
   std::shared_ptr<DrawingThread> m_thread;  // for m_threadWindow; made when first wanted
   quintptr m_threadWindow = 0;
   bool m_spectrumOnThread = false;  // the thread draws the frames; the tick is not held for them
-  bool m_spectrumRepainted = false;
-  bool m_spectrumReconsiderQueued = false;
-  QPointer<QWindow> m_watchedHandle;
+  WindowWatch m_watch;
 };

@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPlatformSurfaceEvent>
 #include <QWindow>
 
 #include <cstring>
@@ -19,7 +18,8 @@ constexpr int Gap = 40;  // pixels between the end of the text and its next star
 
 Marquee::Marquee(QWidget* parent)
     : QWidget(parent),
-      m_tick(new FrameTick(this)) {
+      m_tick(new FrameTick(this)),
+      m_watch(this, {[this] { return m_holding; }, [this] { reconsider(); }, [this] { dropThread(); }}) {
   connect(m_tick, &FrameTick::ticked, this, &Marquee::step);
   // The thread must not outlive the window it draws into, whichever way the
   // program ends.
@@ -81,7 +81,7 @@ void Marquee::setActive(bool active) {
 
 void Marquee::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  watchWindow();
+  m_watch.watch();
   updateTimer();
 }
 
@@ -99,7 +99,7 @@ void Marquee::changeEvent(QEvent* event) {
 
 void Marquee::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  queueReconsider(true);
+  m_watch.queueReconsider(true);
 }
 
 void Marquee::updateTimer() {
@@ -124,7 +124,7 @@ void Marquee::updateTimer() {
 
 void Marquee::setThreadAllowed(bool allowed) {
   m_threadAllowed = allowed;
-  queueReconsider(false);
+  m_watch.queueReconsider(false);
 }
 
 int Marquee::offset() const {
@@ -164,7 +164,7 @@ void Marquee::startThread() {
                      DrawingThread::Clock{m_movedMs, m_lastTickMs});
   m_onThread = true;
   m_restartLine = false;
-  m_repainted = false;
+  m_watch.forgetRepaints();
 }
 
 // The clock goes back to the tick where the thread left it, and the
@@ -182,19 +182,7 @@ void Marquee::stopThread() {
   update();
 }
 
-void Marquee::queueReconsider(bool repainted) {
-  m_repainted |= repainted;
-  if (!m_reconsiderQueued && m_holding) {
-    m_reconsiderQueued = true;
-    QMetaObject::invokeMethod(this, &Marquee::reconsider, Qt::QueuedConnection);
-  }
-}
-
 void Marquee::reconsider() {
-  m_reconsiderQueued = false;
-  if (!m_holding) {
-    return;
-  }
   const bool wanted = threadWanted();
   if (m_onThread && !wanted) {
     stopThread();
@@ -202,68 +190,23 @@ void Marquee::reconsider() {
   } else if (!m_onThread && wanted) {
     m_tick->release(this);
     startThread();
-  } else if (m_onThread && (m_repainted || m_restartLine)) {
+  } else if (m_onThread && (m_watch.repainted() || m_restartLine)) {
     platform::syncToolkitDisplay();
     m_thread->showLine({m_loop, QRect(mapTo(window(), QPoint()), size()), m_stepMs}, std::nullopt,
                        m_restartLine ? std::optional<qint64>(0) : std::nullopt);
     m_restartLine = false;
-    m_repainted = false;
+    m_watch.forgetRepaints();
   }
 }
 
-// The window's showing, exposing, state and surface decide whether the
-// thread may draw; an expose also brings back the toolkit's older copy.
-void Marquee::watchWindow() {
-  QWidget* top = window();
-  if (top != m_watchedWindow) {
-    if (m_watchedWindow) {
-      m_watchedWindow->removeEventFilter(this);
-    }
-    m_watchedWindow = top;
-    top->installEventFilter(this);
+// Nothing may draw into the native window any more.
+void Marquee::dropThread() {
+  if (m_onThread) {
+    stopThread();
+    m_tick->hold(this);
   }
-  QWindow* handle = top->windowHandle();
-  if (handle != m_watchedHandle) {
-    if (m_watchedHandle) {
-      m_watchedHandle->removeEventFilter(this);
-    }
-    m_watchedHandle = handle;
-    if (handle != nullptr) {
-      handle->installEventFilter(this);
-    }
-  }
-}
-
-bool Marquee::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-  case QEvent::PlatformSurface:
-    // The native window is about to go: nothing may draw into it any more.
-    if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-        QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-      if (m_onThread) {
-        stopThread();
-        m_tick->hold(this);
-      }
-      m_thread.reset();
-      m_threadWindow = 0;
-    }
-    break;
-  case QEvent::Expose:
-  case QEvent::WindowStateChange:
-  case QEvent::ScreenChangeInternal:
-  case QEvent::WinIdChange:
-    queueReconsider(true);
-    break;
-  case QEvent::UpdateRequest:
-  case QEvent::LayoutRequest:
-  case QEvent::Show:
-  case QEvent::Hide:
-    queueReconsider(false);
-    break;
-  default:
-    break;
-  }
-  return QWidget::eventFilter(watched, event);
+  m_thread.reset();
+  m_threadWindow = 0;
 }
 
 // The first tick after a start counts as one step, as a timer's first
@@ -335,7 +278,7 @@ int Marquee::loopLength() const {
 // one loop behind, so the line never runs empty.
 void Marquee::paintEvent(QPaintEvent*) {
   notePaintEvent();
-  queueReconsider(true);
+  m_watch.queueReconsider(true);
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   const int loop = loopLength();

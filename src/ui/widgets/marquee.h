@@ -14,10 +14,10 @@
 // puts the whole line again at its next step.
 
 #include "ui/widgets/frametick.h"
+#include "ui/widgets/windowwatch.h"
 
 #include <QImage>
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -67,18 +67,17 @@ protected:
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool threadWanted();
   void startThread();
   void stopThread();
-  // Soon, after the toolkit's current painting: moves the steps to or from
-  // the thread as they can be drawn, and, after the toolkit painted over the
-  // line (`m_repainted`), has the thread put it again.
+  // Soon after the toolkit's painting, from m_watch: moves the steps to or
+  // from the thread as they can be drawn, and, after the toolkit painted
+  // over the line, has the thread put it again.
   void reconsider();
-  void queueReconsider(bool repainted);
-  void watchWindow();
+  // The native window goes: the steps go back to the tick.
+  void dropThread();
 
   void updateTimer();
   void renderText();
@@ -103,8 +102,5 @@ private:
   bool m_threadAllowed = true;
   bool m_onThread = false;     // the thread steps; the tick is not held
   bool m_restartLine = false;  // a new text, not yet handed to the thread
-  bool m_repainted = false;    // the toolkit painted over the line since the thread last put it
-  bool m_reconsiderQueued = false;
-  QPointer<QWidget> m_watchedWindow;
-  QPointer<QWindow> m_watchedHandle;
+  WindowWatch m_watch;
 };
