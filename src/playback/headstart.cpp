@@ -103,9 +103,7 @@ std::optional<QByteArray> HeadStart::playlist(const QString& url) {
 }
 
 audio::StreamHandle HeadStart::stream(const QString& address, const audio::NetConfig& net) {
-  const audio::NetConfig& own = d->plan.net;
-  if (net.bufferMs != own.bufferMs || net.userAgent != own.userAgent || net.timeoutMs != own.timeoutMs ||
-      net.openMs != own.openMs)
+  if (net != d->plan.net)
     return 0;
   std::unique_lock lock(d->mutex);
   d->changed.wait(lock, [this] { return d->cancelled || d->playlistDone; });

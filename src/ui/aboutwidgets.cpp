@@ -1,6 +1,7 @@
 #include "ui/aboutwidgets.h"
 
 #include "ui/about/rotozoomer.h"
+#include "ui/widgets/frametick.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -172,37 +173,15 @@ void RotoZoomPanel::updateTargetLater() {
       Qt::QueuedConnection);
 }
 
-// Whether every pixel of the panel is its own on the screen: inside each
-// ancestor up to the native window, and no widget stacked above the panel
-// or an ancestor, nor a child of the panel, overlapping it.
+// Whether every pixel of the panel is its own on the screen: no child of
+// its own over it, inside each ancestor and under no widget stacked above.
 bool RotoZoomPanel::drawnWhole() const {
-  const QWidget* native = nativeParentWidget();
-  const QRect mine(mapTo(native, QPoint(0, 0)), size());
-  auto place = [native](const QWidget* widget) {
-    return QRect(widget->mapTo(native, QPoint(0, 0)), widget->size());
-  };
   for (const QObject* child : children()) {
     if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow() &&
         static_cast<const QWidget*>(child)->isVisible())
       return false;
   }
-  for (const QWidget* level = this; level != native; level = level->parentWidget()) {
-    const QWidget* parent = level->parentWidget();
-    if (!place(parent).contains(mine))
-      return false;
-    bool above = false;
-    for (const QObject* child : parent->children()) {
-      if (child == level) {
-        above = true;
-        continue;
-      }
-      const auto* sibling = qobject_cast<const QWidget*>(child);
-      if (above && sibling != nullptr && !sibling->isWindow() && sibling->isVisible() &&
-          place(sibling).intersects(mine))
-        return false;
-    }
-  }
-  return true;
+  return !isCovered(this, rect());
 }
 
 namespace aboutpictures {

@@ -72,6 +72,8 @@ struct NetConfig {
   int timeoutMs = 10000;         // connect / no-data time-out while connecting and buffering
   int openMs = 30000;            // the most opening may take in all (a server that trickles)
   QString caFile;                // https: certificates to trust instead of the system's (tests)
+
+  friend bool operator==(const NetConfig&, const NetConfig&) = default;
 };
 
 class Engine {

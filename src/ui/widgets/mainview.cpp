@@ -210,16 +210,14 @@ int MainView::spectrumFramesOnThread() const {
 // The thread draws the picture only where nothing else decides what it
 // shows: the window exposed, nothing over the picture, one pixel per pixel.
 bool MainView::spectrumThreadWanted() {
-  QWidget* top = window();
-  QWindow* handle = top->windowHandle();
-  if (!m_spectrumRunning || !m_spectrumPainter || handle == nullptr || !handle->isExposed() ||
-      !VisImage->isVisible() || !top->updatesEnabled() || (top->windowState() & Qt::WindowMinimized) ||
-      VisImage->devicePixelRatioF() != 1.0 || !VisImage->canPaintDirectly() ||
-      isCovered(VisImage, VisImage->rect())) {
+  if (!m_spectrumRunning || !m_spectrumPainter || !VisImage->canPaintDirectly()) {
+    return false;
+  }
+  const quintptr id = WindowWatch::drawableWindow(VisImage);
+  if (id == 0) {
     return false;
   }
   m_watch.watch();
-  const quintptr id = handle->winId();
   if (m_threadWindow != id) {
     if (m_spectrumOnThread) {
       stopSpectrumThread();

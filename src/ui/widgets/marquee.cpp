@@ -138,14 +138,13 @@ int Marquee::threadSteps() const {
 // The thread draws only where nothing else decides what the line shows:
 // the window exposed, nothing over the line, one pixel per pixel.
 bool Marquee::threadWanted() {
-  QWidget* top = window();
-  QWindow* handle = top->windowHandle();
-  if (!m_threadAllowed || !m_holding || handle == nullptr || !handle->isExposed() || !isVisible() ||
-      !top->updatesEnabled() || (top->windowState() & Qt::WindowMinimized) || devicePixelRatioF() != 1.0 ||
-      !canPaintDirectly() || isCovered(this, rect())) {
+  if (!m_threadAllowed || !m_holding || !canPaintDirectly()) {
     return false;
   }
-  const quintptr id = handle->winId();
+  const quintptr id = WindowWatch::drawableWindow(this);
+  if (id == 0) {
+    return false;
+  }
   if (m_threadWindow != id) {
     if (m_onThread) {
       stopThread();

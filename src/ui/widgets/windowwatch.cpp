@@ -1,5 +1,7 @@
 #include "ui/widgets/windowwatch.h"
 
+#include "ui/widgets/frametick.h"
+
 #include <QEvent>
 #include <QPlatformSurfaceEvent>
 #include <QWidget>
@@ -8,6 +10,17 @@
 WindowWatch::WindowWatch(QWidget* widget, Handlers handlers)
     : m_widget(widget),
       m_handlers(std::move(handlers)) {}
+
+quintptr WindowWatch::drawableWindow(const QWidget* widget) {
+  const QWidget* top = widget->window();
+  QWindow* handle = top->windowHandle();
+  if (handle == nullptr || !handle->isExposed() || !widget->isVisible() || !top->updatesEnabled() ||
+      (top->windowState() & Qt::WindowMinimized) || widget->devicePixelRatioF() != 1.0 ||
+      isCovered(widget, widget->rect())) {
+    return 0;
+  }
+  return handle->winId();
+}
 
 void WindowWatch::watch() {
   QWidget* top = m_widget->window();

@@ -35,6 +35,12 @@ public:
 
   WindowWatch(QWidget* widget, Handlers handlers);
 
+  // The native window a thread may draw `widget`'s area into, or 0 where
+  // something else decides what the area shows: the window not shown,
+  // exposed or updated, minimized, a scale other than one pixel per pixel,
+  // something over the area.
+  static quintptr drawableWindow(const QWidget* widget);
+
   // Follows the widget's top-level window and its native handle as they
   // are now; call when either may have changed.
   void watch();
