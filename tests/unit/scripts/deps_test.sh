@@ -74,4 +74,23 @@ apt-get install -y -q --no-install-recommends xvfb [DEBIAN_FRONTEND=noninteracti
 check "user without sudo, one missing" 1000 "xvfb" no 1 "$nothing"
 grep -q "need root or sudo to install: xvfb" "$work/out" || { echo "FAIL: no message naming the package"; failures=$((failures + 1)); }
 
+# Whether a fresh Debian gets every listed package: apt plans the install on
+# an empty package database (a simulation, nothing changes), so a name that
+# does not exist or cannot be installed fails here, not on a new machine.
+# Needs apt's package lists; without them it says so and checks nothing.
+if command -v apt-get >/dev/null && compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null; then
+  : >"$work/empty-status"
+  mapfile -t listed < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$top/scripts/packages.txt")
+  if apt-get -s -q -o Dir::State::status="$work/empty-status" install --no-install-recommends "${listed[@]}" \
+    >"$work/plan" 2>&1; then
+    echo "ok   a fresh system installs all ${#listed[@]} packages"
+  else
+    echo "FAIL a fresh system cannot install the listed packages:"
+    grep -E '^(E:|  )' "$work/plan" | head -20
+    failures=$((failures + 1))
+  fi
+else
+  echo "skip a fresh system's install plan: no apt package lists here"
+fi
+
 ((failures == 0))
