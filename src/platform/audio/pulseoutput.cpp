@@ -78,6 +78,13 @@ void PulseOutput::runPending() {
   }
 }
 
+// Nothing is left to send and every answer has come in. The loop rests
+// (idle or opened ahead of use) only then, however long: no request is left
+// to time out before the next write runs the loop again.
+bool PulseOutput::settled() const {
+  return pa_context_is_pending(m_context) == 0;
+}
+
 // The server is still there when it answers a request for the stream's timing.
 bool PulseOutput::answers() {
   pa_operation* op = pa_stream_update_timing_info(m_stream, nullptr, nullptr);
@@ -118,7 +125,7 @@ bool PulseOutput::open() {
                                                     PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
   m_stream = pa_stream_new(m_context, "Radio", &spec, nullptr);
   if (!m_stream || pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
-      !runUntil([this] { return pa_stream_get_state(m_stream) == PA_STREAM_READY; }, deadline)) {
+      !runUntil([this] { return pa_stream_get_state(m_stream) == PA_STREAM_READY && settled(); }, deadline)) {
     close();
     return false;
   }
@@ -179,7 +186,7 @@ void PulseOutput::flush() {
   if (!op) {
     return;
   }
-  runUntil([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; },
+  runUntil([this, op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING && settled(); },
            Clock::now() + kAnswerTimeout);
   pa_operation_unref(op);
 }

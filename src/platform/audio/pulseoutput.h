@@ -44,6 +44,7 @@ private:
   bool runUntil(const std::function<bool()>& done, Clock::time_point deadline);
   // Dispatches what is already there and sends what is queued, without waiting.
   void runPending();
+  bool settled() const;
   bool answers();
   std::size_t writable() const;
   std::size_t waitForRoom(std::size_t wanted);
