@@ -13,6 +13,10 @@
 namespace audio {
 namespace {
 
+// The files of libavformat, libavcodec, libavutil and libswresample;
+// written once, under loadFfmpeg's once flag.
+std::set<std::string> g_ownFiles;
+
 // The major versions built against name the libraries' files.
 std::string soname(const char* base, int major) {
   return std::string(base) + ".so." + std::to_string(major);
@@ -60,12 +64,24 @@ bool load(Ffmpeg& api) {
 #define ETEROFON_FFMPEG_RESOLVE(name) resolve(api.name, #name);
   ETEROFON_FFMPEG_FUNCTIONS(ETEROFON_FFMPEG_RESOLVE)
 #undef ETEROFON_FFMPEG_RESOLVE
-  if (complete)
-    api.av_log_set_level(AV_LOG_QUIET);  // damaged frames of a live stream are expected
-  return complete;
+  if (!complete)
+    return false;
+  api.av_log_set_level(AV_LOG_QUIET);  // damaged frames of a live stream are expected
+  for (auto function :
+       {reinterpret_cast<const void*>(api.avformat_open_input),
+        reinterpret_cast<const void*>(api.avcodec_find_decoder),
+        reinterpret_cast<const void*>(api.av_log_set_level), reinterpret_cast<const void*>(api.swr_init)})
+    g_ownFiles.insert(platform::libraryPathOf(function));
+  return true;
 }
 
 }  // namespace
+
+void releaseFfmpegPages() {
+  if (!loadFfmpeg())
+    return;
+  platform::releaseLibraryPages([](const std::string& path) { return g_ownFiles.count(path) != 0; });
+}
 
 const Ffmpeg* loadFfmpeg() {
   static Ffmpeg api;
