@@ -1,5 +1,7 @@
 #include "platform/memory/libraries.h"
 
+#include "platform/system/fd.h"
+
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -21,22 +23,6 @@ constexpr int kOpenFlags = RTLD_LAZY | RTLD_LOCAL;
 constexpr std::uint64_t kPresent = 1ull << 63;
 constexpr std::uint64_t kSwapped = 1ull << 62;
 constexpr std::uint64_t kFileOrShared = 1ull << 61;
-
-class Fd {
-public:
-  explicit Fd(int fd)
-      : m_fd(fd) {}
-  ~Fd() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return m_fd; }
-
-private:
-  int m_fd;
-};
 
 bool readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   auto* bytes = static_cast<char*>(buffer);
