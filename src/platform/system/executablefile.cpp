@@ -1,5 +1,7 @@
 #include "platform/system/executablefile.h"
 
+#include "platform/system/fd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,22 +9,7 @@
 
 namespace {
 
-// Closes the descriptor when it goes out of scope.
-class Fd {
-public:
-  explicit Fd(int fd)
-      : m_fd(fd) {}
-  ~Fd() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return m_fd; }
-
-private:
-  int m_fd;
-};
+using platform::Fd;
 
 bool regularFile(int fd, struct stat* info) {
   return ::fstat(fd, info) == 0 && S_ISREG(info->st_mode);
