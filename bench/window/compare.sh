@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Two builds of eterofon side by side in one run, each in its own private
-# home with its window shown: first stopped, then both playing the demo
-# station. Per phase and round: CPU of the whole program and of its main
-# thread, and the main thread's wake-ups (voluntary context switches) per
-# second. For a change's before and after on a noisy machine: both builds
-# see the same load at the same time.
+# home: first stopped with the window shown, then both playing the demo
+# station, the window shown and then hidden. Per phase and round: CPU of the
+# whole program and of its main thread, the main thread's wake-ups
+# (voluntary context switches) per second and those of all its threads. For
+# a change's before and after on a noisy machine: both builds see the same
+# load at the same time.
 #
 #   bench/window/compare.sh OTHER_BUILD [SECONDS] [ROUNDS]   # defaults 20 s, 3 rounds
 #
@@ -49,16 +50,18 @@ sleep 2
 
 phase() {
   local name=$1 round pid
-  declare -A c0 m0 v0
+  declare -A c0 m0 v0 a0
   for round in $(seq "$rounds"); do
     for pid in "${pids[@]}"; do
       c0[$pid]=$(cpu "$pid") m0[$pid]=$(thread_cpu "$pid") v0[$pid]=$(main_switches "$pid")
+      a0[$pid]=$(switches "$pid")
     done
     sleep "$seconds"
     printf '| %s, round %s |' "$name" "$round"
     for pid in "${pids[@]}"; do
-      printf ' %s %% | %s %% | %s |' "$(percent $(($(cpu "$pid") - c0[$pid])))" \
-        "$(percent $(($(thread_cpu "$pid") - m0[$pid])))" "$(rate $(($(main_switches "$pid") - v0[$pid])))"
+      printf ' %s %% | %s %% | %s | %s |' "$(percent $(($(cpu "$pid") - c0[$pid])))" \
+        "$(percent $(($(thread_cpu "$pid") - m0[$pid])))" "$(rate $(($(main_switches "$pid") - v0[$pid])))" \
+        "$(rate $(($(switches "$pid") - a0[$pid])))"
     done
     echo
   done
@@ -66,8 +69,8 @@ phase() {
 
 echo "Phases of $seconds s; this tree: $build; the other: $other."
 echo
-echo '| phase | this: CPU | main thread | wake-ups/s | other: CPU | main thread | wake-ups/s |'
-echo '|---|---|---|---|---|---|---|'
+echo '| phase | this: CPU | main thread | main wake-ups/s | all wake-ups/s | other: CPU | main thread | main wake-ups/s | all wake-ups/s |'
+echo '|---|---|---|---|---|---|---|---|---|'
 phase "stopped, shown"
 # Double clicks start playback; the windows stay shown.
 app=$this_pid
@@ -76,3 +79,10 @@ app=$other_pid
 click_tray "$other_icon" 2
 sleep 8
 phase "playing, shown"
+# Single clicks hide the windows; both play on.
+app=$this_pid
+click_tray "$this_icon" 1
+app=$other_pid
+click_tray "$other_icon" 1
+sleep 2
+phase "playing, hidden"

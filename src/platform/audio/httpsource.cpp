@@ -73,6 +73,15 @@ void HttpSource::closeSocket() {
     ::close(m_fd);
     m_fd = -1;
   }
+  m_lowWater = 1;
+}
+
+void HttpSource::setLowWater(int bytes) {
+  bytes = std::max(bytes, 1);
+  if (bytes != m_lowWater && m_fd >= 0 &&
+      ::setsockopt(m_fd, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes) == 0) {
+    m_lowWater = bytes;
+  }
 }
 
 bool HttpSource::deadlinePassed() const {

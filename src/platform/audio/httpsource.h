@@ -44,6 +44,11 @@ public:
 
   void interrupt();  // any thread
 
+  // Until changed, a wait for data ends only once `bytes` have arrived (or
+  // the end, an error, an interrupt or the time-out): a stream that comes in
+  // small segments wakes the reader less often. Reading thread.
+  void setLowWater(int bytes);
+
   // Until cleared, every wait ends at `deadline` as a time-out, however
   // often bytes trickle in: opening is bounded in all, not only per gap.
   void setDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
@@ -64,6 +69,7 @@ private:
   int m_timeoutMs;
   int m_fd = -1;
   int m_wakeFd = -1;                       // eventfd; written by interrupt() on any thread
+  int m_lowWater = 1;                      // the socket's SO_RCVLOWAT; the reading thread
   std::atomic<bool> m_interrupted{false};  // written by interrupt()
   bool m_timedOut = false;
   std::optional<std::chrono::steady_clock::time_point> m_deadline;  // the reading thread

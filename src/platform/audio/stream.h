@@ -104,6 +104,7 @@ private:
   std::string m_lastFfmpegMeta;  // demux thread
   QStringList m_headers;
   Error m_readError = Error::Ok;      // written by whichever thread reads the network
+  int m_gatherBytes = 1;              // written while opening: what the reader lets gather when well ahead
   std::atomic<bool> m_opening{true};  // written by the opener
 
   std::atomic<bool> m_aborted{false};             // written by abort(), any thread

@@ -26,6 +26,10 @@ constexpr long long kMaxKbps = 1536;  // above any radio stream's bitrate (CD-qu
 constexpr std::int64_t kMaxBufferMs = 60000;
 constexpr std::int64_t kMinQueueBytes = 8 * 1024;
 constexpr std::int64_t kMaxQueueBytes = 8 * 1024 * 1024;
+// With the buffer at least half full, the reader lets this much of the
+// stream gather in the socket before it wakes: a station that sends a
+// segment every 90 ms wakes it four times a second instead of eleven.
+constexpr std::int64_t kGatherMs = 250;
 
 // The demuxer for a Content-Type; null when it does not say (then probe).
 // Probing an Icecast MP3 stream that starts mid-frame takes seconds.
@@ -102,6 +106,8 @@ int Stream::readNetwork(std::uint8_t* buffer, int size) {
   if (m_readError != Error::Ok && !m_played) {
     return AVERROR(EIO);  // FFmpeg may read again after an error: answer at once
   }
+  const bool wellAhead = !m_opening && m_playing && m_queue.buffered() >= m_queue.capacity() / 2;
+  m_http->setLowWater(wellAhead ? m_gatherBytes : 1);
   for (;;) {
     const int n = m_http->read(reinterpret_cast<char*>(buffer), size);
     if (n > 0) {
@@ -328,6 +334,7 @@ void Stream::setCapacity(int bufferMs, std::int64_t headerBitrate) {
   bitrate = std::min<std::int64_t>(bitrate, kMaxKbps * 1000);
   const std::int64_t ms = std::clamp<std::int64_t>(bufferMs, 0, kMaxBufferMs);
   m_queue.setCapacity(std::clamp<std::int64_t>(ms * bitrate / 8000, kMinQueueBytes, kMaxQueueBytes));
+  m_gatherBytes = static_cast<int>(std::min(kGatherMs * bitrate / 8000, m_queue.capacity() / 4));
 }
 
 void Stream::start() {

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ private Q_SLOTS:
   void noSoundServerIsAnError();
   void soundArrivesOnTheSink();
   void soundServerGoesAndComesBack();
+  void soundServerStopsAnswering();
 
 private:
   bool startPrivateDaemon();
@@ -30,12 +32,16 @@ private:
   TestServerProcess m_streams;
 };
 
-bool TestAudioPulse::startPrivateDaemon() {
-  QFile config(m_dir.filePath(QStringLiteral("default.pa")));
+namespace {
+
+// A PulseAudio daemon of our own with a null sink, its socket in `dir`; its
+// address in `server`.
+bool startDaemon(const QString& dir, QProcess& daemon, QByteArray& server) {
+  QFile config(dir + QStringLiteral("/default.pa"));
   if (!config.open(QIODevice::WriteOnly)) {
     return false;
   }
-  const QByteArray socket = m_dir.filePath(QStringLiteral("native")).toUtf8();
+  const QByteArray socket = (dir + QStringLiteral("/native")).toUtf8();
   config.write(
       "load-module module-null-sink sink_name=eterofon_test\n"
       "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
@@ -44,19 +50,23 @@ bool TestAudioPulse::startPrivateDaemon() {
       "set-default-sink eterofon_test\n");
   config.close();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), m_dir.path());
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-  m_daemon.setProcessEnvironment(env);
-  m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  m_daemon.start(QStringLiteral("pulseaudio"),
-                 {QStringLiteral("-n"), QStringLiteral("-F"), config.fileName(),
-                  QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error")});
-  m_server = "unix:" + socket;
+  env.insert(QStringLiteral("HOME"), dir);
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+  // Off the desktop's session bus, where the desktop's own daemon holds the
+  // name every daemon asks for.
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  env.remove(QStringLiteral("DISPLAY"));
+  daemon.setProcessEnvironment(env);
+  daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  daemon.start(QStringLiteral("pulseaudio"),
+               {QStringLiteral("-n"), QStringLiteral("-F"), config.fileName(),
+                QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error")});
+  server = "unix:" + socket;
   for (int i = 0; i < 100; ++i) {
     QProcess info;
     QProcessEnvironment withServer = QProcessEnvironment::systemEnvironment();
-    withServer.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(m_server));
+    withServer.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(server));
     info.setProcessEnvironment(withServer);
     info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
     if (info.waitForFinished(2000) && info.exitCode() == 0) {
@@ -65,6 +75,12 @@ bool TestAudioPulse::startPrivateDaemon() {
     QTest::qWait(50);
   }
   return false;
+}
+
+}  // namespace
+
+bool TestAudioPulse::startPrivateDaemon() {
+  return startDaemon(m_dir.path(), m_daemon, m_server);
 }
 
 void TestAudioPulse::initTestCase() {
@@ -213,6 +229,51 @@ void TestAudioPulse::soundServerGoesAndComesBack() {
   QTRY_VERIFY_WITH_TIMEOUT(engine.outputLost(), 10000);
   QVERIFY(testdesk(QStringLiteral("pulse-start")));
   QTRY_VERIFY_WITH_TIMEOUT(!engine.outputLost(), 10000);  // the server is back: so is the device
+}
+
+// A sound server that stops answering while a stream plays (stopped, not
+// gone: its socket stays open): the output gives up instead of waiting for
+// ever, the device is reported lost, an output opened meanwhile fails, and
+// the sound comes back once the server answers again.
+void TestAudioPulse::soundServerStopsAnswering() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QProcess daemon;
+  QByteArray server;
+  QVERIFY2(startDaemon(dir.path(), daemon, server), "a private PulseAudio daemon did not start");
+  const qint64 pid = daemon.processId();
+  audio::Engine engine;  // ends after the server is let go on, whatever failed
+  struct Restore {
+    QProcess& daemon;
+    QByteArray server;
+    ~Restore() {
+      ::kill(static_cast<pid_t>(daemon.processId()), SIGCONT);
+      daemon.terminate();
+      daemon.waitForFinished(5000);
+      qputenv("PULSE_SERVER", server);
+    }
+  } restore{daemon, m_server};
+  qputenv("PULSE_SERVER", server);
+
+  QVERIFY(engine.init());
+  engine.setOutputGraceMs(500);
+  const StreamHandle h = engine.openUrl(m_streams.url(QStringLiteral("sine")));
+  QVERIFY(h != 0);
+  QTRY_VERIFY_WITH_TIMEOUT(bufferAbove(engine, h, 75), 10000);
+  QVERIFY(engine.play(h));
+  QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(h), 5000);
+
+  QCOMPARE(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(engine.outputLost(), 15000);
+  {
+    audio::Engine another;
+    QVERIFY(!another.init());
+    QCOMPARE(another.lastError(), audio::Error::NoDevice);
+  }
+
+  QCOMPARE(::kill(static_cast<pid_t>(pid), SIGCONT), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(!engine.outputLost(), 15000);
+  QTRY_VERIFY_WITH_TIMEOUT(engine.isPlaying(h), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestAudioPulse)
