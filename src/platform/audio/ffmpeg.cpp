@@ -50,7 +50,7 @@ bool load(Ffmpeg& api) {
   void* format = codec ? openNextTo(folder, soname("libavformat", LIBAVFORMAT_VERSION_MAJOR)) : nullptr;
   void* resample = openNextTo(folder, soname("libswresample", LIBSWRESAMPLE_VERSION_MAJOR));
   // Loading the later libraries read the symbol tables of the earlier ones.
-  platform::releaseLibraryPages([&before](const std::string& path) { return before.count(path) == 0; });
+  platform::releaseLibraryPagesLoadedAfter(before);
   if (!format || !resample)
     return false;
   bool complete = true;

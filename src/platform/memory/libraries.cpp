@@ -136,7 +136,7 @@ void* openAndRelease(const std::string& name) {
   const std::set<std::string> before = loadedLibraries();
   void* handle = dlopen(name.c_str(), kOpenFlags);
   if (handle)
-    releaseLibraryPages([&before](const std::string& path) { return before.count(path) == 0; });
+    releaseLibraryPagesLoadedAfter(before);
   return handle;
 }
 
@@ -155,6 +155,10 @@ std::set<std::string> loadedLibraries() {
   std::set<std::string> names;
   dl_iterate_phdr(collectName, &names);
   return names;
+}
+
+std::size_t releaseLibraryPagesLoadedAfter(const std::set<std::string>& before) {
+  return releaseLibraryPages([&before](const std::string& path) { return before.count(path) == 0; });
 }
 
 std::string libraryPathOf(const void* address) {
@@ -237,7 +241,7 @@ void* openLibraryLean(const std::string& name) {
   void* handle = dlopen(name.c_str(), kOpenFlags);
   // Each step's lookups read the symbol tables of the steps before: all of
   // them go once more.
-  releaseLibraryPages([&before](const std::string& path) { return before.count(path) == 0; });
+  releaseLibraryPagesLoadedAfter(before);
   // The library itself holds what it needs now.
   for (void* step : steps)
     dlclose(step);

@@ -24,6 +24,10 @@ std::size_t releaseLibraryPages(const std::function<bool(const std::string& path
 // The loader's paths of the objects loaded now (the program itself aside).
 std::set<std::string> loadedLibraries();
 
+// releaseLibraryPages for the objects loaded since `before` was taken with
+// loadedLibraries().
+std::size_t releaseLibraryPagesLoadedAfter(const std::set<std::string>& before);
+
 // The path of the loaded object that contains `address`; empty when none.
 std::string libraryPathOf(const void* address);
 
