@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that includes follow the layers (docs/CONTRIBUTING.md): platform
 # layers include nothing of the program's modules, the modules below the
-# windows include no window code, and the windows never reach the audio
-# engine. Prints each include against the rules and fails if there is one.
+# windows include no window code, the windows never reach the audio engine,
+# and only core reaches the settings store beneath core/settings.h. Prints
+# each include against the rules and fails if there is one.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/src"
@@ -26,6 +27,9 @@ for module in core playback schedule feeds; do
 done
 forbid ui "platform/audio/" "the windows reach sound through the player"
 forbid ui "app/" "nothing includes the entry point"
+for module in playback schedule feeds ui app; do
+  forbid "$module" 'core/rejestr\.h' "settings are read and written through core/settings.h"
+done
 
 if ((status == 0)); then
   echo "checklayers: every include follows the layers"

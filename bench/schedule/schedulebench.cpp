@@ -1,9 +1,10 @@
-// Reads schedule documents of 1 000, 10 000 and 100 000 slots and builds
-// the week from them, beside a bare QXmlStreamReader pass over the same
-// bytes in the same run. Prints the best of ROUNDS rounds (default 5) in
-// processor time.
+// Reads schedule documents of 1 000, 5 000 and 20 000 slots (the largest
+// just under the download's size cap) and builds the week from them, beside
+// a bare QXmlStreamReader pass over the same bytes in the same run. Prints
+// the best of ROUNDS rounds (default 5) in processor time.
 //   build/bench/eterofon-schedulebench [ROUNDS]
 
+#include "schedule/odswiezanie.h"
 #include "schedule/wczytajramowke.h"
 
 #include <QByteArray>
@@ -71,8 +72,12 @@ int main(int argc, char** argv) {
       "|\n");
   std::printf("|---:|---:|---:|---:|---:|---:|\n");
   double base = 0;
-  for (const int slots : {1000, 10000, 100000}) {
+  for (const int slots : {1000, 5000, 20000}) {
     const QByteArray doc = document(slots);
+    if (doc.size() > ScheduleRefresh::maxDocumentBytes) {
+      std::fprintf(stderr, "schedulebench: %d slots are more than a download may hold\n", slots);
+      return 1;
+    }
     qint64 tokens = 0;
     const double bare = bestMs(rounds, [&] {
       QXmlStreamReader reader(doc);

@@ -33,12 +33,6 @@ constexpr int kDays = 7;
 constexpr int kEveryDayChild = 7;
 constexpr int kLists = 8;  // the schedule's children that are read
 
-// The reader is handed the document a piece of about this size at a time
-// (see handPiece()). Handed all of it at once, it decodes the whole of it
-// into one buffer twice its size, which takes fresh pages from the system on
-// every read of a large document; a piece's buffer is reused for the next.
-constexpr qsizetype kPieceBytes = 64 * 1024;
-
 struct ParseError {
   QString what;
 };
@@ -155,7 +149,7 @@ private:
 class Reader {
 public:
   Reader(const QByteArray& document, const QString& wersjaRamowki)
-      : m_document(document),
+      : m_reader(document),
         m_wersjaRamowki(wersjaRamowki) {}
 
   // False when the bytes are not a well-formed document.
@@ -181,7 +175,6 @@ private:
     int index = 0;  // List: its position among the schedule's children; Field: which field
   };
 
-  void handPiece();
   bool countsChildren() const;
   void startElement();
   void endElement();
@@ -189,24 +182,15 @@ private:
   // (`isText`, its characters kept only when they are a field's) or a
   // comment, processing instruction or entity.
   void childNode(bool isText, QString characters);
-  void flushRun();
   Open openField(Fields& fields, const FieldNames& names, QStringView name);
   void endField(Fields& fields, int index);
   void endSlot();
   void endProgramme();
 
-  const QByteArray& m_document;
-  qsizetype m_handed = 0;  // bytes of the document handed to the reader
   QXmlStreamReader m_reader;
   const QString& m_wersjaRamowki;
   std::vector<Open> m_open;
   bool m_rootSeen = false;
-
-  // The run of character data not yet ended by markup, in the innermost open
-  // element; its characters are kept only inside a field.
-  bool m_inRun = false;
-  bool m_runHasText = false;  // not whitespace only
-  QString m_run;
 
   // The field open now: its child nodes so far and the first one's text.
   int m_fieldNodes = 0;
@@ -228,63 +212,9 @@ private:
   std::array<SlotList, kLists> m_lists;
 };
 
-// Pieces end right after a '>' (and the zero byte that completes it in
-// UTF-16), never inside character data's "]]>", which the reader checks
-// only within a piece.
-void Reader::handPiece() {
-  const qsizetype size = m_document.size();
-  qsizetype end = size;
-  if (size - m_handed > kPieceBytes) {
-    const qsizetype close = m_document.indexOf('>', m_handed + kPieceBytes - 1);
-    if (close >= 0 && m_document.indexOf('<', close) >= 0) {
-      end = close + 1;
-      if (m_document.at(end) == '\0') {
-        ++end;
-      }
-    }
-  }
-  m_reader.addData(m_document.mid(m_handed, end - m_handed));
-  m_handed = end;
-}
-
 bool Reader::read() {
-  for (;;) {
-    if (m_reader.atEnd()) {
-      // The end of what the reader has so far; the end of the document only
-      // once every piece is in.
-      if (m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError ||
-          m_handed >= m_document.size()) {
-        break;
-      }
-      handPiece();
-    }
-    const QXmlStreamReader::TokenType token = m_reader.readNext();
-    if (token == QXmlStreamReader::Invalid) {
-      continue;  // an error, or the end of a piece inside a token or a run of text
-    }
-    if (token == QXmlStreamReader::Characters && !m_reader.isCDATA()) {
-      // The reader may hand one run over in several pieces.
-      if (!countsChildren()) {
-        continue;
-      }
-      const QStringView text = m_reader.text();
-      const bool inField = m_open.back().role == Role::Field;
-      if (!m_inRun) {
-        m_inRun = true;
-        m_runHasText = false;
-        if (inField) {
-          m_run = text.toString();
-        }
-      } else if (inField) {
-        m_run.append(text);
-      }
-      if (!m_runHasText && !onlyWhitespace(text)) {
-        m_runHasText = true;
-      }
-      continue;
-    }
-    flushRun();
-    switch (token) {
+  while (!m_reader.atEnd()) {
+    switch (m_reader.readNext()) {
     case QXmlStreamReader::StartElement:
       if (m_open.empty() && m_rootSeen) {
         return false;  // a second root; the reader says so too
@@ -294,8 +224,10 @@ bool Reader::read() {
     case QXmlStreamReader::EndElement:
       endElement();
       break;
-    case QXmlStreamReader::Characters:  // CDATA
-      if (countsChildren()) {
+    case QXmlStreamReader::Characters:
+      // Handed the whole document, the reader gives a run of text between
+      // two pieces of markup as one token, its references resolved.
+      if (countsChildren() && (m_reader.isCDATA() || !onlyWhitespace(m_reader.text()))) {
         childNode(true, m_open.back().role == Role::Field ? m_reader.text().toString() : QString());
       }
       break;
@@ -310,21 +242,7 @@ bool Reader::read() {
       break;
     }
   }
-  if (m_reader.hasError() || !m_rootSeen) {
-    return false;
-  }
-  if (m_handed < m_document.size()) {
-    // The root closed at the end of a piece, and the reader took that for
-    // the end of the document: whatever follows must still be well-formed
-    // (comments, processing instructions, whitespace). It adds nothing to
-    // the model, so a plain pass over the whole document decides.
-    QXmlStreamReader whole(m_document);
-    while (!whole.atEnd()) {
-      whole.readNext();
-    }
-    return !whole.hasError();
-  }
-  return true;
+  return !m_reader.hasError() && m_rootSeen;
 }
 
 // Whether the innermost open element's children other than elements matter.
@@ -340,16 +258,6 @@ bool Reader::countsChildren() const {
     return true;
   default:
     return false;
-  }
-}
-
-void Reader::flushRun() {
-  if (!m_inRun) {
-    return;
-  }
-  m_inRun = false;
-  if (m_runHasText) {
-    childNode(true, std::move(m_run));
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "core/metody.h"
 #include "core/parametry.h"
-#include "core/rejestr.h"
 #include "core/settings.h"
 #include "playback/playbackcontroller.h"
 #include "ui/liveUnit.h"
@@ -157,6 +156,6 @@ void TRegulatorForma::RamowkaMenuItemClick() {
   m_scheduleWindow = nullptr;
   if (!ok || m_state.Zamykanie)
     return;
-  ZapiszTekst(settingsKey(), QString::fromLatin1(settings::RamowkaHarmonogram.name), window.harmonogram());
+  settings::write(settingsKey(), settings::RamowkaHarmonogram, window.harmonogram());
   m_state.Harmonogram = settings::read(settingsKey(), settings::RamowkaHarmonogram);
 }

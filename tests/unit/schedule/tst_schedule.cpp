@@ -60,8 +60,6 @@ private Q_SLOTS:
   void documentsThatStopThePart_data();
   void documentsThatStopThePart();
   void indentedDocumentKeepsItsDays();
-  void longTextsAcrossTheReadersPieces();
-  void checksAcrossTheReadersPieces();
   void notWellFormedKeepsNothing();
   void marksAndTheirValue();
   void nowAndNext_data();
@@ -257,75 +255,27 @@ void TestSchedule::indentedDocumentKeepsItsDays() {
       "<?xml version=\"1.0\"?>\n<ramowka>\n  <programs>\n    <program id=\"5\">\n      <name>R</name>\n"
       "      <live/>\n    </program>\n  </programs>\n  <schedule version=\"1.0\">\n"
       "    <d/>\n    <d>\n      <s>\n        <start>20:00:00</start>\n        <finish>21:00:00</finish>\n"
-      "        <title><![CDATA[Rock & <roll>]]></title>\n        <program>5</program>\n      </s>\n    </d>\n"
-      "    <d/>\n    <d/>\n    <d/>\n    <d/>\n    <d/>\n    <d/>\n  </schedule>\n</ramowka>\n";
+      "        <title><![CDATA[Rock & <roll>]]></title>\n        <program>5</program>\n      </s>\n"
+      "      <s>\n        <start>21:00:00</start>\n        <finish>22:00:00</finish>\n"
+      "        <title>\n  Jazz &amp; blues&#33;\r\n</title>\n      </s>\n    </d>\n"
+      "    <d/>\n    <d/>\n    <d/>\n    <d/>\n    <d/>\n    <d/>\n  </schedule>\n</ramowka>\n"
+      "<!-- end -->\n<?done?>\n";
   const ScheduleParse p = parse(doc);
   QCOMPARE(p.outcome, Outcome::Complete);
-  QCOMPARE(render(p.model.Ramowka.Dni[1].Audycje), "20:00:00-21:00:00 Rock & <roll>#5");
+  QCOMPARE(render(p.model.Ramowka.Dni[1].Audycje),
+           "20:00:00-21:00:00 Rock & <roll>#5; 21:00:00-22:00:00 \n  Jazz & blues!\n");
   QCOMPARE(p.model.Programy.Kanaly.size(), 1);
-}
-
-// The reader gets a large document in pieces: a run of text, a CDATA section
-// and whitespace between slots, each longer than several pieces, keep their
-// shape, and the same document cut short is still refused.
-void TestSchedule::longTextsAcrossTheReadersPieces() {
-  const QString text = QString(150000, u'a') + u'&' + QString(150000, u'c');
-  const QString cdata = QString(300000, u'b') + QStringLiteral("<&>");
-  const QString monday =
-      QStringLiteral(
-          "<d><s><start>10:00:00</start><finish>11:00:00</finish><title>%1</title></s>%2"
-          "<s><start>11:00:00</start><finish>12:00:00</finish><title><![CDATA[%3]]></title></s>"
-          "<s><start>12:00:00</start><finish>13:00:00</finish><title>Po</title></s></d>")
-          .arg(QString(text).replace(u'&', QStringLiteral("&amp;")), QString(300000, u' '), cdata);
-  const QByteArray doc = (QStringLiteral("<ramowka>") + scheduledoc::defaultPrograms() +
-                          QStringLiteral("<schedule version=\"1.0\"><d/>") + monday +
-                          QStringLiteral("<d/><d/><d/><d/><d/><d/></schedule></ramowka>"))
-                             .toUtf8();
-  const ScheduleParse p = parse(doc);
-  QCOMPARE(p.outcome, Outcome::Complete);
-  const QList<TAudycja>& day = p.model.Ramowka.Dni[1].Audycje;
-  QCOMPARE(day.size(), 3);
-  QVERIFY(day[0].Tytul == text);
-  QVERIFY(day[1].Tytul == cdata);
-  QCOMPARE(day[2].Tytul, "Po");
-  QVERIFY(!WczytajRamowke(doc.left(doc.size() - 3), kVersion, {}));
-  QVERIFY(!WczytajRamowke(doc.left(doc.size() / 2), kVersion, {}));
-}
-
-// The reader is handed large documents in pieces (every power of two from
-// 4 KiB to 1 MiB is tried as the place of a cut): when the root closes right
-// there, what follows it is still checked, and so is a "]]>" in text, which
-// no document may hold, wherever it lies around the cut.
-void TestSchedule::checksAcrossTheReadersPieces() {
-  const auto ending = [](qsizetype rootEnd, const QByteArray& after) {
-    const QByteArray head = (QStringLiteral("<ramowka>") + scheduledoc::defaultPrograms() +
-                             QStringLiteral("<schedule version=\"1.0\"><d/><d><s><start>10:00:00</start>"
-                                            "<finish>11:00:00</finish><title>"))
-                                .toUtf8();
-    const QByteArray tail = "</title></s></d><d/><d/><d/><d/><d/><d/><d/></schedule></ramowka>";
-    return head + QByteArray(rootEnd - head.size() - tail.size(), 'x') + tail + after;
-  };
-  for (qsizetype piece = 4096; piece <= 1024 * 1024; piece *= 2) {
-    QVERIFY(!WczytajRamowke(ending(piece, "junk"), kVersion, {}));
-    QVERIFY(!WczytajRamowke(ending(piece, "<second/>"), kVersion, {}));
-    const std::optional<ScheduleParse> p =
-        WczytajRamowke(ending(piece, "\n<!-- end -->\n<?done?>\n"), kVersion, {});
-    QVERIFY(p);
-    QCOMPARE(p->model.Ramowka.Dni[1].Audycje.size(), 1);
-    for (qsizetype shift = -3; shift <= 1; ++shift) {
-      QByteArray doc = ending(piece * 2, {});
-      doc.replace(piece + shift, 3, "]]>");
-      QVERIFY2(!WczytajRamowke(doc, kVersion, {}), qPrintable(QString::number(piece + shift)));
-    }
-  }
 }
 
 void TestSchedule::notWellFormedKeepsNothing() {
   QVERIFY(!WczytajRamowke("<r><programs></r>", kVersion, {}));
   QVERIFY(!WczytajRamowke("", kVersion, {}));
   QVERIFY(!WczytajRamowke("<html><body>502 Bad Gateway", kVersion, {}));
-  // A truncated good document too.
   const QByteArray doc = week("10:00:00-11:00:00 A");
+  QVERIFY(!WczytajRamowke(doc + "junk", kVersion, {}));
+  QVERIFY(!WczytajRamowke(doc + "<second/>", kVersion, {}));
+  QVERIFY(!WczytajRamowke(week("10:00:00-11:00:00 A]]>B"), kVersion, {}));
+  // A truncated good document too.
   QVERIFY(!WczytajRamowke(doc.left(doc.size() - 5), kVersion, {}));
 }
 
