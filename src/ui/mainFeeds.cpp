@@ -45,7 +45,7 @@ void TRegulatorForma::showUpdateOffer(const UpdateOffer& offer) {
   const QString folder = KatalogTymczasowy();
   UpdateWindowTexts texts{
       {constants().NazwaAgenta, folder.isEmpty() ? QString() : folder + constants().PlikInstalatora,
-       key.value_or(installer::PublicKey{})},
+       key.value_or(installer::PublicKey{}), WersjaPliku(QCoreApplication::applicationFilePath())},
       constants().AdresStronyProgramu};
   TAktualizacjeForma window(texts, offer);
   window.exec();
