@@ -24,7 +24,9 @@ void TRegulatorForma::createFeeds() {
   m_updates = new UpdateChecker({texts.KluczUstawien, texts.NazwaAgenta, texts.AdresSerwisu, version},
                                 PolaczenieInternetowe, this);
   connect(m_updates, &UpdateChecker::offerUpdate, this, &TRegulatorForma::showUpdateOffer);
-  m_updates->start();
+#ifndef ETEROFON_NO_UPDATE_CHECK
+  m_updates->start();  // a build for a package manager never asks
+#endif
 }
 
 void TRegulatorForma::RssTimerTimer() {
