@@ -38,6 +38,7 @@ void InstallerDownload::start() {
   auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
   downloader->setRequireLength(true);
   downloader->setMaxFileBytes(maxInstallerBytes);
+  downloader->setKeepErrorPages(true);
   connect(downloader, &Downloader::progress, this, &InstallerDownload::onProgress);
   connect(downloader, &Downloader::fileDone, this, &InstallerDownload::onDone);
   connect(downloader, &Downloader::failed, this, [this] { Q_EMIT finished(Outcome::ConnectionFailed); });
@@ -56,6 +57,8 @@ void InstallerDownload::onProgress(qint64 received, qint64 total) {
 bool InstallerDownload::verified() const {
   if (PlikTekstowy(m_texts.plikInstalatora))
     return false;  // an error page, or nothing at all
+  if (olderByParts(m_offer.version, m_texts.ownVersion))
+    return false;  // a signed installer of an older version: no rollback
   const auto content = readRegularFileNoFollow(m_texts.plikInstalatora, maxInstallerBytes);
   if (!content)
     return false;
@@ -65,8 +68,17 @@ bool InstallerDownload::verified() const {
 }
 
 void InstallerDownload::onDone() {
-  const bool started = verified() && makeExecutableNoFollow(m_texts.plikInstalatora) &&
-                       startDetached(m_texts.plikInstalatora, {QStringLiteral("/a")}, handOffEnvironment());
+  if (!verified() || !makeExecutableNoFollow(m_texts.plikInstalatora)) {
+    Q_EMIT finished(Outcome::Rejected);
+    return;
+  }
+  runThen(m_texts.plikInstalatora, {QStringLiteral("/sprawdz")}, handOffEnvironment(), checkTimeoutMs, this,
+          [this](bool canInstall) { onChecked(canInstall); });
+}
+
+void InstallerDownload::onChecked(bool canInstall) {
+  const bool started =
+      canInstall && startDetached(m_texts.plikInstalatora, {QStringLiteral("/a")}, handOffEnvironment());
   if (started)
     onProgress(1, 1);
   Q_EMIT finished(started ? Outcome::Started : Outcome::Rejected);

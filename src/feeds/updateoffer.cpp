@@ -2,7 +2,9 @@
 
 #include "core/servicedocument.h"
 
+#include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 std::optional<std::int32_t> versionNumber(const QString& text) {
   QString digits = text;
@@ -18,6 +20,44 @@ std::optional<std::int32_t> versionNumber(const QString& text) {
       return std::nullopt;
   }
   return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+// The parts of a version as digit texts without leading zeros ("" is 0);
+// none when a part is not all digits.
+std::optional<QStringList> versionParts(const QString& text) {
+  QStringList parts = text.trimmed().split(QLatin1Char('.'));
+  for (QString& part : parts) {
+    for (QChar c : part)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        return std::nullopt;
+    while (part.startsWith(QLatin1Char('0')))
+      part.remove(0, 1);
+  }
+  return parts;
+}
+
+// Two parts compared as numbers of any length.
+int compareParts(const QString& a, const QString& b) {
+  if (a.size() != b.size())
+    return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
+}  // namespace
+
+bool olderByParts(const QString& version, const QString& than) {
+  const auto mine = versionParts(version);
+  const auto theirs = versionParts(than);
+  if (!mine || !theirs)
+    return !mine;
+  for (qsizetype i = 0; i < std::max(mine->size(), theirs->size()); ++i) {
+    const int order = compareParts(mine->value(i), theirs->value(i));
+    if (order != 0)
+      return order < 0;
+  }
+  return false;
 }
 
 std::optional<UpdateOffer> newerVersion(const QString& ownVersion, const QByteArray& document) {

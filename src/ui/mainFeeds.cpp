@@ -24,7 +24,9 @@ void TRegulatorForma::createFeeds() {
   m_updates = new UpdateChecker({texts.KluczUstawien, texts.NazwaAgenta, texts.AdresSerwisu, version},
                                 PolaczenieInternetowe, this);
   connect(m_updates, &UpdateChecker::offerUpdate, this, &TRegulatorForma::showUpdateOffer);
-  m_updates->start();
+#ifndef ETEROFON_NO_UPDATE_CHECK
+  m_updates->start();  // a build for a package manager never asks
+#endif
 }
 
 void TRegulatorForma::RssTimerTimer() {
@@ -45,7 +47,7 @@ void TRegulatorForma::showUpdateOffer(const UpdateOffer& offer) {
   const QString folder = KatalogTymczasowy();
   UpdateWindowTexts texts{
       {constants().NazwaAgenta, folder.isEmpty() ? QString() : folder + constants().PlikInstalatora,
-       key.value_or(installer::PublicKey{})},
+       key.value_or(installer::PublicKey{}), WersjaPliku(QCoreApplication::applicationFilePath())},
       constants().AdresStronyProgramu};
   TAktualizacjeForma window(texts, offer);
   window.exec();

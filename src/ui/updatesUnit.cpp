@@ -84,7 +84,7 @@ void TAktualizacjeForma::onFinished(InstallerDownload::Outcome outcome) {
 void TAktualizacjeForma::ask(const QString& text, const QString& caption) {
   Q_EMIT failureShown(caption);
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No);
-  box.setDefaultButton(QMessageBox::No);
+  box.setDefaultButton(QMessageBox::Yes);
   if (box.exec() == QMessageBox::Yes)
     links::open(m_texts.adresStronyProgramu, links::WebSchemes);
 }

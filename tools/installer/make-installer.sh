@@ -40,7 +40,8 @@ for n in "$a" "$b" "$c" "$d"; do
 done >>"$work/note.new"
 objcopy --update-section "$note=$work/note.new" "$work/files/eterofon"
 
-tar -C "$work/files" -czf "$work/archive.tar.gz" .
+# Owned by no one in particular: the installer unpacks as the listener.
+tar -C "$work/files" --owner=0 --group=0 --numeric-owner -czf "$work/archive.tar.gz" .
 bytes=$(stat -c %s "$work/archive.tar.gz")
 # The stub with fixed-width numbers (padded with blanks, which arithmetic
 # ignores), so its own length does not move.

@@ -156,7 +156,7 @@ void Downloader::finishText() {
 }
 
 void Downloader::finishFile() {
-  if (httpErrorStatus())
+  if (m_keepErrorPages ? !answered() : httpErrorStatus())
     return fail(m_reply->errorString());
   if (m_requireLength)
     checkDeclaredLength();
@@ -173,6 +173,13 @@ void Downloader::finishFile() {
   m_reported = true;
   Q_EMIT fileDone(this, m_fileName);
   succeed();
+}
+
+// An HTTP answer arrived, whatever its status (the transport's errors are
+// handled before).
+bool Downloader::answered() const {
+  return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+         m_reply->error() != QNetworkReply::ProtocolFailure;
 }
 
 bool Downloader::httpErrorStatus() const {

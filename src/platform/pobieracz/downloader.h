@@ -21,6 +21,8 @@
 // File mode: the body goes to a temporary file beside the target, renamed
 // onto the target only when everything declared arrived and the status is
 // not an HTTP error (400 and above); otherwise the target stays as it was.
+// With setKeepErrorPages(true) the status is not examined: an error page is a
+// body like any other, and the caller looks at what arrived.
 // An answer larger than `maxFileBytes` (when set) is a failure too.
 // With setRequireLength(true) the server must declare the body's length, no
 // larger than `maxFileBytes` (when set), and send it uncompressed (identity
@@ -50,6 +52,7 @@ public:
   // 0: no limit.
   void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
   void setRequireLength(bool require) { m_requireLength = require; }
+  void setKeepErrorPages(bool keep) { m_keepErrorPages = keep; }
   void setTotalTimeoutMs(int ms) { m_totalTimeoutMs = ms; }  // 0: none
 
   void getText(const QUrl& url);
@@ -70,6 +73,7 @@ private:
   void fail(const QString& reason);
   void succeed();
   bool httpErrorStatus() const;
+  bool answered() const;
   void checkDeclaredLength();
 
   QString m_agent;
@@ -78,6 +82,7 @@ private:
   int m_idleTimeoutMs = defaultIdleTimeoutMs;
   bool m_keepTextPrefix = false;
   bool m_requireLength = false;
+  bool m_keepErrorPages = false;
   int m_totalTimeoutMs = 0;
   QNetworkReply* m_reply = nullptr;
   QByteArray m_text;

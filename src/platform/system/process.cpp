@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <climits>
 
@@ -24,6 +25,43 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
   process.setArguments(arguments);
   process.setEnvironment(QProcess::systemEnvironment() + environment);
   return process.startDetached();
+}
+
+void runThen(const QString& program, const QStringList& arguments, const QStringList& environment,
+             int timeoutMs, QObject* owner, std::function<void(bool succeeded)> done) {
+  auto* process = new QProcess(owner);
+  process->setProgram(program);
+  process->setArguments(arguments);
+  process->setEnvironment(QProcess::systemEnvironment() + environment);
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  auto* deadline = new QTimer(process);
+  deadline->setSingleShot(true);
+  // Reported once: the first of a start failure, the end, or the deadline.
+  auto finish = [process, deadline, done = std::move(done)](bool succeeded) {
+    deadline->stop();
+    process->disconnect();
+    process->deleteLater();
+    done(succeeded);
+  };
+  QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart)
+      finish(false);
+  });
+  QObject::connect(process, &QProcess::finished, process, [finish](int code, QProcess::ExitStatus status) {
+    finish(status == QProcess::NormalExit && code == 0);
+  });
+  // Asked to end first, so that it can clean up after itself.
+  QObject::connect(deadline, &QTimer::timeout, process, [process, finish] {
+    process->disconnect();
+    process->terminate();
+    if (!process->waitForFinished(2000)) {
+      process->kill();
+      process->waitForFinished(1000);
+    }
+    finish(false);
+  });
+  deadline->start(timeoutMs);
+  process->start();
 }
 
 QString runAndWait(const QString& program, const QStringList& arguments, int timeoutMs) {

@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 // Starts `program` with the arguments of `arguments` (split as a shell would:
 // quotes group words) and blocks until it ends. Returns the empty text when
@@ -13,6 +16,15 @@ QString runAndWait(const QString& program, const QString& arguments);
 // for it; `environment` ("NAME=value") is added to ours. False when it could
 // not be started.
 bool startDetached(const QString& program, const QStringList& arguments, const QStringList& environment = {});
+
+// Starts `program` with `arguments` as they are (no shell), `environment`
+// added to ours, and does not block: `done` is called on this thread with
+// true when the program ended by itself with status 0, false when it could
+// not start, failed, or still ran after `timeoutMs` (it is then killed). The
+// run belongs to `owner`: when `owner` goes away first, the program is killed
+// and `done` is not called.
+void runThen(const QString& program, const QStringList& arguments, const QStringList& environment,
+             int timeoutMs, QObject* owner, std::function<void(bool succeeded)> done);
 
 // Starts `program` with `arguments` exactly as given (no shell, no
 // splitting) and waits for it at most `timeoutMs`; a program still running

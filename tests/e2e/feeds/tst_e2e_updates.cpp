@@ -2,12 +2,13 @@
 // installer the build made, the program offers it ~10 s after start, "&Tak"
 // downloads it with the gauge, the installer ends the old program (which
 // saves) and starts the new one from a temporary prefix. A tampered
-// installer ends in the error question instead.
+// installer, or one that cannot install, ends in the error question instead.
 
 #include "e2e.h"
 #include "xwindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
@@ -94,12 +95,26 @@ private Q_SLOTS:
       ::kill(pid_t(pid), SIGTERM);
   }
 
-  void tamperedInstallerIsRefused() {
-    QVERIFY(offerUpdate(QStringLiteral("tampered")));
+  // A tampered installer, and a signed one that cannot install where the
+  // program lives (a path through a file: not even root can write there):
+  // the error question, and the program runs on.
+  void refusedInstaller_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("tampered") << QStringLiteral("tampered") << QStringLiteral("nowy");
+    QTest::newRow("cannot install") << QStringLiteral("signed") << QStringLiteral("plik/nowy");
+  }
+  void refusedInstaller() {
+    QFETCH(QString, kind);
+    QFETCH(QString, prefix);
+    QVERIFY(offerUpdate(kind));
     e2e::Sandbox box;
+    QFile file(box.path() + QStringLiteral("/plik"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     box.setSetting(QStringLiteral("AktualizacjaRss"), 0);
     e2e::EterofonProcess app(box);
-    app.setEnv(QStringLiteral("ETEROFON_INSTALL_PREFIX"), box.path() + QStringLiteral("/nowy"));
+    app.setEnv(QStringLiteral("ETEROFON_INSTALL_PREFIX"), box.path() + QLatin1Char('/') + prefix);
     app.setEnv(QStringLiteral("ETEROFON_AUDIO_SINK"), QStringLiteral("null"));
     QVERIFY(app.start());
     QString window;

@@ -7,6 +7,7 @@
 #include "tinyhttpserver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,20 +39,22 @@ class TestUpdateCheck : public QObject {
         texts, [this] { return m_connected; }, this);
   }
 
-  // A shell script that records its arguments, a binary part the shell never
-  // reads, and the trailer.
+  // A shell script that records each run's arguments and, asked to check,
+  // ends with $CHECK_STATUS; a binary part the shell never reads; the trailer.
   QByteArray installerFor(const QByteArray& version, const installer::SecretKey& key) {
-    const std::string payload = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_dir.filePath("ran").toStdString() +
-                                "'\nexit 0\n" + std::string("\0\1\2archive", 10);
+    const std::string payload = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" +
+                                m_dir.filePath("ran").toStdString() +
+                                "'\n[ \"$1\" != /sprawdz ] || exit \"${CHECK_STATUS:-0}\"\nexit 0\n" +
+                                std::string("\0\1\2archive", 10);
     const auto file = installer::sign(payload, version.toStdString(), key);
     return file ? QByteArray::fromStdString(*file) : QByteArray();
   }
 
   InstallerDownload::Outcome download(const QByteArray& path,
                                       const QString& version = QStringLiteral("2.0.0.0"),
-                                      QList<int>* percents = nullptr) {
+                                      QList<int>* percents = nullptr, const QString& own = kWersja) {
     InstallerTexts texts{QStringLiteral("Eterofon-test"), m_dir.filePath(QStringLiteral("instalator.run")),
-                         m_keys.publicKey};
+                         m_keys.publicKey, own};
     InstallerDownload d(texts, UpdateOffer{version, QString::fromLatin1(m_server.url(path))});
     QSignalSpy finished(&d, &InstallerDownload::finished);
     if (percents)
@@ -75,6 +78,8 @@ private Q_SLOTS:
     ZapiszLiczbe(kKlucz, QStringLiteral("SprawdzajAktualizacje"), 1);
     m_connected = true;
     QFile::remove(m_dir.filePath(QStringLiteral("ran")));
+    QFile::remove(m_dir.filePath(QStringLiteral("instalator.run")));
+    qunsetenv("CHECK_STATUS");
   }
 
   // Switched off or offline: no request, the timer ticks on at 10 s.
@@ -134,28 +139,44 @@ private Q_SLOTS:
     QVERIFY(!c->AktualizacjeTimer().isActive());
   }
 
+  // What each answer comes to, and the runs of the installer: a check, and
+  // only when it can install, the run that installs.
   void handOff_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("outcome");
+    QTest::addColumn<QByteArray>("runs");
     using O = InstallerDownload::Outcome;
-    QTest::newRow("signed") << QStringLiteral("signed") << int(O::Started);
-    QTest::newRow("no length") << QStringLiteral("no length") << int(O::ConnectionFailed);
-    QTest::newRow("short body") << QStringLiteral("short") << int(O::ConnectionFailed);
-    QTest::newRow("declared above the cap") << QStringLiteral("huge") << int(O::ConnectionFailed);
-    QTest::newRow("compressed") << QStringLiteral("gzip") << int(O::ConnectionFailed);
-    QTest::newRow("HTML page") << QStringLiteral("html") << int(O::Rejected);
-    QTest::newRow("zero length") << QStringLiteral("zero") << int(O::Rejected);
-    QTest::newRow("unsigned") << QStringLiteral("unsigned") << int(O::Rejected);
-    QTest::newRow("tampered") << QStringLiteral("tampered") << int(O::Rejected);
-    QTest::newRow("wrong version in trailer") << QStringLiteral("old") << int(O::Rejected);
-    QTest::newRow("other key") << QStringLiteral("other key") << int(O::Rejected);
+    QTest::newRow("signed") << QStringLiteral("signed") << int(O::Started) << QByteArray("/sprawdz\n/a\n");
+    QTest::newRow("signed, cannot install")
+        << QStringLiteral("cannot install") << int(O::Rejected) << QByteArray("/sprawdz\n");
+    QTest::newRow("no length") << QStringLiteral("no length") << int(O::ConnectionFailed) << QByteArray();
+    QTest::newRow("short body") << QStringLiteral("short") << int(O::ConnectionFailed) << QByteArray();
+    QTest::newRow("declared above the cap")
+        << QStringLiteral("huge") << int(O::ConnectionFailed) << QByteArray();
+    QTest::newRow("compressed") << QStringLiteral("gzip") << int(O::ConnectionFailed) << QByteArray();
+    QTest::newRow("HTML page") << QStringLiteral("html") << int(O::Rejected) << QByteArray();
+    QTest::newRow("404 page with its length") << QStringLiteral("404") << int(O::Rejected) << QByteArray();
+    QTest::newRow("500, empty") << QStringLiteral("500") << int(O::Rejected) << QByteArray();
+    QTest::newRow("404 page without a length")
+        << QStringLiteral("404 no length") << int(O::ConnectionFailed) << QByteArray();
+    QTest::newRow("zero length") << QStringLiteral("zero") << int(O::Rejected) << QByteArray();
+    QTest::newRow("unsigned") << QStringLiteral("unsigned") << int(O::Rejected) << QByteArray();
+    QTest::newRow("tampered") << QStringLiteral("tampered") << int(O::Rejected) << QByteArray();
+    QTest::newRow("wrong version in trailer") << QStringLiteral("old") << int(O::Rejected) << QByteArray();
+    QTest::newRow("other key") << QStringLiteral("other key") << int(O::Rejected) << QByteArray();
+    // 1.0.10.0 counts as newer than 1.1.0.0 once its digits run together.
+    QTest::newRow("signed, older than ours")
+        << QStringLiteral("rollback") << int(O::Rejected) << QByteArray();
   }
   void handOff() {
     QFETCH(QString, kind);
     QFETCH(int, outcome);
+    QFETCH(QByteArray, runs);
     const QByteArray good = installerFor("2.0.0.0", m_keys.secretKey);
     TinyHttpServer::Route route = TinyHttpServer::page(200, good);
     route.contentType = "application/octet-stream";
+    QString offered = QStringLiteral("2.0.0.0");
+    QString own = kWersja;
     if (kind == u"no length")
       route.withoutLength = true;
     else if (kind == u"short")
@@ -166,7 +187,14 @@ private Q_SLOTS:
       route.extraHeaders = "Content-Encoding: gzip\r\n";
     else if (kind == u"html")
       route = TinyHttpServer::page(200, "<html><body>Nie ma</body></html>");
-    else if (kind == u"zero")
+    else if (kind == u"404")
+      route = TinyHttpServer::page(404, "<html><body>Nie ma takiego pliku</body></html>");
+    else if (kind == u"500")
+      route = TinyHttpServer::page(500, QByteArray());
+    else if (kind == u"404 no length") {
+      route = TinyHttpServer::page(404, "<html><body>Nie ma</body></html>");
+      route.withoutLength = true;
+    } else if (kind == u"zero")
       route.body.clear();
     else if (kind == u"unsigned")
       route.body = good.left(good.size() - 64 - 9 - 8);
@@ -176,25 +204,32 @@ private Q_SLOTS:
       route.body = installerFor("1.0.0.0", m_keys.secretKey);
     else if (kind == u"other key")
       route.body = installerFor("2.0.0.0", installer::generateKeyPair()->secretKey);
+    else if (kind == u"cannot install")
+      qputenv("CHECK_STATUS", "1");
+    else if (kind == u"rollback") {
+      offered = QStringLiteral("1.0.10.0");
+      own = QStringLiteral("1.1.0.0");
+      route.body = installerFor(offered.toLatin1(), m_keys.secretKey);
+    }
     const QByteArray path = "/pobierz/" + kind.toLatin1().replace(' ', '-');
     m_server.route(path, route);
-    QCOMPARE(int(download(path)), outcome);
+    QCOMPARE(int(download(path, offered, nullptr, own)), outcome);
     QCOMPARE(m_server.requests().last().headers.value("accept-encoding"), QByteArray("identity"));
 
     QFile ran(m_dir.filePath(QStringLiteral("ran")));
     const QFile::Permissions exec = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     const QFile installerFile(m_dir.filePath(QStringLiteral("instalator.run")));
-    if (outcome == int(InstallerDownload::Outcome::Started)) {
-      QTRY_VERIFY(ran.exists() && ran.size() > 0);
+    if (!runs.isEmpty()) {
+      // The installing run is detached: wait for it to have written.
+      QTRY_COMPARE(QFileInfo(ran.fileName()).size(), qint64(runs.size()));
       QVERIFY(ran.open(QIODevice::ReadOnly));
-      QCOMPARE(ran.readAll(), QByteArray("/a\n"));
+      QCOMPARE(ran.readAll(), runs);
       QCOMPARE(installerFile.permissions() & exec, QFile::ExeOwner);
     } else {
       QVERIFY(!ran.exists());
       if (installerFile.exists())
         QCOMPARE(installerFile.permissions() & exec, QFile::Permissions());
     }
-    QFile::remove(m_dir.filePath(QStringLiteral("instalator.run")));
   }
 
   // A large installer: the gauge rises to 100 and never falls.

@@ -91,6 +91,33 @@ private Q_SLOTS:
     QCOMPARE(got.has_value(), offered);
   }
 
+  // Part by part, as numbers: what the installer's own version must not be
+  // below, whatever the digits run together make.
+  void olderByParts_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("than");
+    QTest::addColumn<bool>("older");
+    QTest::newRow("1.0.10.0 below 1.1.0.0")
+        << QStringLiteral("1.0.10.0") << QStringLiteral("1.1.0.0") << true;
+    QTest::newRow("1.10.0.0 below 2.0.0.0")
+        << QStringLiteral("1.10.0.0") << QStringLiteral("2.0.0.0") << true;
+    QTest::newRow("newer last part") << QStringLiteral("1.2.0.16") << QStringLiteral("1.2.0.15") << false;
+    QTest::newRow("same") << QStringLiteral("1.2.0.15") << QStringLiteral("1.2.0.15") << false;
+    QTest::newRow("leading zeros") << QStringLiteral("1.02.0.0") << QStringLiteral("1.2.0.0") << false;
+    QTest::newRow("missing parts are 0") << QStringLiteral("1.2") << QStringLiteral("1.2.0.1") << true;
+    QTest::newRow("longer is newer") << QStringLiteral("1.2.0.0.1") << QStringLiteral("1.2") << false;
+    QTest::newRow("beyond 32 bits") << QStringLiteral("1.99999999999999999999") << QStringLiteral("1.9")
+                                    << false;
+    QTest::newRow("blanks around") << QStringLiteral(" 2.0.0.0\n") << QStringLiteral("1.0.0.0") << false;
+    QTest::newRow("letter") << QStringLiteral("9.0.0.x") << QStringLiteral("1.0.0.0") << true;
+    QTest::newRow("own unknown") << QStringLiteral("1.0.0.0") << QStringLiteral("—") << false;
+  }
+  void olderByParts() {
+    QFETCH(QString, version);
+    QFETCH(QString, than);
+    QTEST(::olderByParts(version, than), "older");
+  }
+
   // First child of each name wins; other elements, order and attributes do
   // not matter; external entities are not fetched.
   void serviceDocuments() {

@@ -33,13 +33,17 @@ class TestFeedWindows : public QObject {
   QTemporaryDir m_dir;
   TinyHttpServer m_server;
 
-  // Answers the next message box with `button` and keeps its caption.
-  void answerNextBox(QMessageBox::StandardButton button, QString* caption) {
+  // Answers the next message box with `button` and keeps its caption and
+  // which button was its default.
+  void answerNextBox(QMessageBox::StandardButton button, QString* caption,
+                     QMessageBox::StandardButton* defaultButton) {
     QTimer::singleShot(0, this, [=, this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box)
-        return answerNextBox(button, caption);
+        return answerNextBox(button, caption, defaultButton);
       *caption = box->windowTitle();
+      *defaultButton =
+          box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
       box->button(button)->click();
     });
   }
@@ -116,29 +120,36 @@ private Q_SLOTS:
   }
 
   // "&Tak" on an answer that is not the installer: the progress shows, then
-  // the error question; "Tak" there opens the program's page.
+  // the error question, "Tak" its default; "Tak" there opens the program's
+  // page. An error page that arrives whole is such an answer.
   void updateFailure_data() {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("HTML page")
-        << QByteArray("/html")
-        << QStringLiteral("Błąd podczas pobierania inforamcji o aktualizacjach programu Eterofon");
-    QTest::newRow("no server") << QByteArray("/nothing-here") << QStringLiteral("Brak połączenia z serwerem");
+    const QString notInstaller =
+        QStringLiteral("Błąd podczas pobierania inforamcji o aktualizacjach programu Eterofon");
+    QTest::newRow("HTML page") << QByteArray("/html") << notInstaller;
+    QTest::newRow("404 page") << QByteArray("/nothing-here") << notInstaller;
+    QTest::newRow("no length") << QByteArray("/no-length") << QStringLiteral("Brak połączenia z serwerem");
   }
   void updateFailure() {
     QFETCH(QByteArray, path);
     m_server.route("/html", TinyHttpServer::page(200, "<html><body>Błąd</body></html>"));
-    m_server.route("/nothing-here", TinyHttpServer::page(404, QByteArray()));
+    m_server.route("/nothing-here", TinyHttpServer::page(404, "<html><body>404</body></html>"));
+    TinyHttpServer::Route noLength = TinyHttpServer::page(200, "\x01\x02");
+    noLength.withoutLength = true;
+    m_server.route("/no-length", noLength);
     const auto keys = installer::generateKeyPair();
     QVERIFY(keys);
     UpdateWindowTexts texts{
-        {QStringLiteral("Eterofon-test"), m_dir.filePath(QStringLiteral("instalator.run")), keys->publicKey},
+        {QStringLiteral("Eterofon-test"), m_dir.filePath(QStringLiteral("instalator.run")), keys->publicKey,
+         QStringLiteral("1.0.0.0")},
         QStringLiteral("http://z.example/eterofon.html")};
     TAktualizacjeForma okno(texts,
                             UpdateOffer{QStringLiteral("2.0.0.0"), QString::fromLatin1(m_server.url(path))});
     QCOMPARE(okno.ProgressBar()->isHidden(), true);
     QString caption;
-    answerNextBox(QMessageBox::Yes, &caption);
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    answerNextBox(QMessageBox::Yes, &caption, &defaultButton);
     QTimer::singleShot(0, &okno, [&] {
       okno.TakButton()->click();
       QVERIFY(okno.TakButton()->isHidden() && okno.NieButton()->isHidden());
@@ -148,12 +159,14 @@ private Q_SLOTS:
     });
     okno.exec();
     QTEST(caption, "caption");
+    QCOMPARE(defaultButton, QMessageBox::Yes);
     QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("http://z.example/eterofon.html"))});
   }
 
   void updateNo() {
-    UpdateWindowTexts texts{{QStringLiteral("Eterofon-test"), m_dir.filePath(QStringLiteral("i.run")), {}},
-                            QStringLiteral("http://z.example/eterofon.html")};
+    UpdateWindowTexts texts{
+        {QStringLiteral("Eterofon-test"), m_dir.filePath(QStringLiteral("i.run")), {}, {}},
+        QStringLiteral("http://z.example/eterofon.html")};
     TAktualizacjeForma okno(texts,
                             UpdateOffer{QStringLiteral("2.0.0.0"), QString::fromLatin1(m_server.url("/x"))});
     QCOMPARE(okno.size(), TAktualizacjeForma::designSize);
