@@ -22,7 +22,9 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include <fcntl.h>
+#include <functional>
+#include <memory>
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -175,13 +177,17 @@ void OutsideTextTest::newEpisodeNotice() {
 // The box is read while it is open, then closed.
 void OutsideTextTest::messageBox() {
   Qt::TextFormat format = Qt::AutoText;
-  QTimer::singleShot(0, this, [&] {
+  std::function<void()> read = [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    QVERIFY(box);
+    if (!box) {
+      QTimer::singleShot(10, this, read);
+      return;
+    }
     format = box->textFormat();
     box->grab();
     box->reject();
-  });
+  };
+  QTimer::singleShot(0, this, read);
   plaintext::message(QMessageBox::Critical, QStringLiteral("Eterofon"), m_title);
   QCOMPARE(format, Qt::PlainText);
 }

@@ -14,7 +14,6 @@
 #include <QTextDocument>
 #include <QToolTip>
 
-#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -141,6 +140,7 @@ int main(int argc, char** argv) {
   <listen>unix:tmpdir=/tmp</listen>
   <policy context="default">
     <allow send_destination="*"/>
+    <allow receive_sender="*"/>
     <allow own="*"/>
   </policy>
 </busconfig>
