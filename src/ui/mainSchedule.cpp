@@ -11,6 +11,7 @@
 #include "ui/scheduleUnit.h"
 #include "ui/tray.h"
 #include "ui/widgets/mainview.h"
+#include "ui/widgets/plaintext.h"
 #include "ui/widgets/traymenu.h"
 
 #include <QAction>
@@ -28,11 +29,6 @@ constexpr int kTickMs = 500;
 
 QString settingsKey() {
   return constants().KluczUstawien;
-}
-
-// Titles come from the station: a hint shows them as text, never as markup.
-QString plainHint(const QString& text) {
-  return text.isEmpty() ? QString() : QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
 }  // namespace
@@ -57,8 +53,6 @@ void TRegulatorForma::createSchedule() {
   m_scheduleTimer.setInterval(kFirstDownloadMs);
   m_nowTimer.setInterval(kTickMs);
   m_scheduledStartTimer.setInterval(kTickMs);
-  for (QLabel* label : {m_view->TerazLabel, m_view->NastepnaLabel})
-    label->setTextFormat(Qt::PlainText);
 }
 
 void TRegulatorForma::startScheduleTimers() {
@@ -98,13 +92,13 @@ void TRegulatorForma::askAboutProgramme(const Reminder& p) {
 
 void TRegulatorForma::showProgrammeRow(const NowAndNext& row) {
   m_view->TerazLabel->setText(row.nowTitle);
-  m_view->TerazLabel->setToolTip(plainHint(row.nowHint));
-  m_view->TerazOpisLabel->setToolTip(plainHint(row.nowHint));
+  m_view->TerazLabel->setToolTip(plaintext::toolTip(row.nowHint));
+  m_view->TerazOpisLabel->setToolTip(plaintext::toolTip(row.nowHint));
   m_view->TerazOpisLabel->setVisible(row.markersVisible);
   m_view->NastepnaLabel->setText(row.nextTitle);
-  m_view->NastepnaLabel->setToolTip(plainHint(row.nextHint));
+  m_view->NastepnaLabel->setToolTip(plaintext::toolTip(row.nextHint));
   m_view->NastepnaOpisLabel->setText(row.nextTime);
-  m_view->NastepnaOpisLabel->setToolTip(plainHint(row.nextHint));
+  m_view->NastepnaOpisLabel->setToolTip(plaintext::toolTip(row.nextHint));
   m_view->NastepnaOpisLabel->setVisible(row.markersVisible);
 }
 

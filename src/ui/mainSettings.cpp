@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "ui/mainUnit.h"
 #include "ui/settingUnit.h"
+#include "ui/widgets/plaintext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,5 +75,5 @@ void TRegulatorForma::UstawieniaMenuItemClick() {
   m_state.ZapisStatusow = w.zapisStatusow;
   m_state.PlikStatusow = w.plikStatusow;
   if (!w.toolError.isEmpty())
-    QMessageBox::critical(nullptr, constants().NazwaProgramu, w.toolError);
+    plaintext::message(QMessageBox::Critical, constants().NazwaProgramu, w.toolError);
 }

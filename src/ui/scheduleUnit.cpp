@@ -4,6 +4,7 @@
 #include "schedule/teraz.h"
 #include "schedule/timeofday.h"
 #include "schedule/wczytajramowke.h"
+#include "ui/widgets/plaintext.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -201,9 +202,7 @@ void TRamowkaForma::RamowkaCheckListBoxClick() {
     return;
   }
   OpisLabel->setText(a->Opis);
-  UrlLabel->setToolTip(a->Link.isEmpty()
-                           ? QString()
-                           : QStringLiteral("<qt>") + a->Link.toHtmlEscaped() + QStringLiteral("</qt>"));
+  UrlLabel->setToolTip(plaintext::toolTip(a->Link));
   UrlLabel->setVisible(!a->Link.isEmpty());
 }
 

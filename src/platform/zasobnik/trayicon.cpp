@@ -3,6 +3,10 @@
 #include "platform/zasobnik/desktopnotifier.h"
 #include "platform/zasobnik/traytexts.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QStyleHints>
@@ -10,8 +14,36 @@
 
 namespace zasobnik {
 
+namespace {
+
+constexpr int kWatcherAnswerMs = 2000;
+
+// Qt puts its tray icons on a StatusNotifierItem host when one is registered
+// with the watcher as the first icon is made, and docks them in an XEmbed
+// tray, drawing their hints itself, otherwise. Asked just before Qt asks;
+// without a clear answer the hint is treated as Qt's to draw, the form that
+// is safe on both.
+bool statusNotifierHostRegistered() {
+  const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface() == nullptr ||
+      !bus.interface()->isServiceRegistered(watcher).value()) {
+    return false;
+  }
+  QDBusMessage get = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("Get"));
+  get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, kWatcherAnswerMs);
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+}  // namespace
+
 TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent),
+      m_qtDrawsHint(!statusNotifierHostRegistered()),
       m_icon(new QSystemTrayIcon(this)),
       m_notifier(new DesktopNotifier(this)) {
   connect(m_icon, &QSystemTrayIcon::activated, this,
@@ -37,13 +69,10 @@ void TrayIcon::setIconIndex(int index) {
 
 void TrayIcon::setHint(const QString& hint) {
   const QString cut = cutText(hint, HintLimit);
-  if (cut != m_icon->toolTip()) {
-    m_icon->setToolTip(cut);
+  if (cut != m_hint) {
+    m_hint = cut;
+    m_icon->setToolTip(hintText(cut, m_qtDrawsHint));
   }
-}
-
-QString TrayIcon::hint() const {
-  return m_icon->toolTip();
 }
 
 void TrayIcon::setMenu(QMenu* menu) {

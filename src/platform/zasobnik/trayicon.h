@@ -31,8 +31,9 @@ public:
   void setIconIndex(int index);
   int iconIndex() const { return m_iconIndex; }
 
-  void setHint(const QString& hint);  // kept to 127 characters
-  QString hint() const;
+  // Kept to 127 characters and shown as written, whoever draws it.
+  void setHint(const QString& hint);
+  QString hint() const { return m_hint; }
 
   // The pop-up menu, shown by a right click (or by the tray host).
   void setMenu(QMenu* menu);
@@ -62,8 +63,10 @@ private:
   bool completesDoubleClick();
   void showFallbackBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutSeconds);
 
+  const bool m_qtDrawsHint;  // XEmbed: Qt draws the hint, guessing its format
   QSystemTrayIcon* m_icon;
   DesktopNotifier* m_notifier;
+  QString m_hint;
   QList<QIcon> m_icons;
   int m_iconIndex = 0;
   QElapsedTimer m_lastClick;  // the click that may begin a double click; invalid when none

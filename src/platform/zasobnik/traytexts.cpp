@@ -1,5 +1,7 @@
 #include "platform/zasobnik/traytexts.h"
 
+#include <QTextDocument>
+
 namespace zasobnik {
 
 QString cutText(const QString& text, int limit) {
@@ -11,6 +13,14 @@ QString cutText(const QString& text, int limit) {
     --length;
   }
   return text.left(length);
+}
+
+QString hintText(const QString& hint, bool qtDrawsHint) {
+  const QString cut = cutText(hint, HintLimit);
+  if (!qtDrawsHint || !Qt::mightBeRichText(cut)) {
+    return cut;
+  }
+  return Qt::convertFromPlainText(cut, Qt::WhiteSpacePre);
 }
 
 QString balloonBody(const QString& text, bool serviceReadsMarkup) {

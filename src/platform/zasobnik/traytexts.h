@@ -12,6 +12,13 @@ inline constexpr int BalloonTitleLimit = 63;  // characters of a balloon's title
 // The first `limit` characters of `text`, never splitting a surrogate pair.
 QString cutText(const QString& text, int limit);
 
+// The icon's hint as handed to QSystemTrayIcon, cut to HintLimit. Where Qt
+// draws the hint itself (an XEmbed tray) it guesses rich text from the text,
+// so a hint that would be read as markup goes in converted to rich text that
+// shows it as written (spaces and line breaks kept). A StatusNotifierItem
+// host takes the hint as plain text: there it goes in as it is.
+QString hintText(const QString& hint, bool qtDrawsHint);
+
 // A balloon body for a notification service that reads markup: cut first,
 // then escaped, so the text is shown as written and never read as markup.
 // Line breaks of any kind become "\n".

@@ -81,7 +81,9 @@ QSize MainView::windowSize() {
 }
 
 QLabel* MainView::label(QWidget* parent, const QRect& place, const QString& text) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);  // the programme row shows the schedule's texts
+  label->setText(text);
   label->setGeometry(place);
   label->setFont(tahoma(9));
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

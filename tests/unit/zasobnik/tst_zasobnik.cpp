@@ -119,6 +119,11 @@ void TrayLayerTest::hintAndIconReachTheHost() {
   m_tray->setIconIndex(0);
   QTRY_COMPARE(host({QStringLiteral("get"), QStringLiteral("IconPixmap")}), stopped);
 
+  // The host takes the hint as plain text: markup in it arrives as written.
+  const QString markup = QStringLiteral("Rock & <b>Roll</b> <img src=/dev/zero>");
+  m_tray->setHint(markup);
+  QTRY_COMPARE(host({QStringLiteral("get"), QStringLiteral("ToolTip")}), markup);
+
   m_tray->setHint(QStringLiteral("Eterofon (zatrzymany)"));
   QTRY_COMPARE(host({QStringLiteral("get"), QStringLiteral("ToolTip")}),
                QStringLiteral("Eterofon (zatrzymany)"));
