@@ -101,12 +101,12 @@ void TRegulatorForma::showProgrammeRow(const NowAndNext& row) {
   m_view->TerazLabel->setText(row.nowTitle);
   m_view->TerazLabel->setToolTip(plainHint(row.nowHint));
   m_view->TerazOpisLabel->setToolTip(plainHint(row.nowHint));
-  m_view->TerazOpisLabel->setVisible(row.markersVisible);
+  m_view->TerazOpisLabel->setVisible(row.nowMarkerVisible);
   m_view->NastepnaLabel->setText(row.nextTitle);
   m_view->NastepnaLabel->setToolTip(plainHint(row.nextHint));
   m_view->NastepnaOpisLabel->setText(row.nextTime);
   m_view->NastepnaOpisLabel->setToolTip(plainHint(row.nextHint));
-  m_view->NastepnaOpisLabel->setVisible(row.markersVisible);
+  m_view->NastepnaOpisLabel->setVisible(row.nextMarkerVisible);
 }
 
 void TRegulatorForma::AudycjaTimerTimer() {
