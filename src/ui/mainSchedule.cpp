@@ -150,7 +150,7 @@ void TRegulatorForma::RamowkaMenuItemClick() {
   }
   TRamowkaForma window(m_schedule->model().Ramowka,
                        settings::read(settingsKey(), settings::RamowkaHarmonogram),
-                       QDateTime::currentDateTime());
+                       [] { return QDateTime::currentDateTime(); });
   window.setWindowModality(Qt::WindowModal);
   m_scheduleWindow = &window;
   const bool ok = window.exec() == QDialog::Accepted;
