@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 #include <QXmlStreamReader>
 #include <ios>
 
@@ -138,11 +139,22 @@ QString WersjaPliku(const QString& fileName) {
       .arg((*version)[3]);
 }
 
+// Counts what the reader sees as one character, so an emoji outside the
+// Basic Multilingual Plane or a letter with a combining accent is never cut
+// in half.
 QString Skroc(const QString& text, std::uint8_t maxLength) {
-  if (maxLength < text.size()) {
-    return text.left(maxLength) + QStringLiteral("...");
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  qsizetype cut = 0;
+  for (int counted = 0; counted < maxLength; ++counted) {
+    cut = characters.toNextBoundary();
+    if (cut < 0) {
+      return text;
+    }
   }
-  return text;
+  if (cut >= text.size()) {
+    return text;
+  }
+  return text.left(cut) + QStringLiteral("...");
 }
 
 bool CienOkna() {

@@ -49,6 +49,7 @@ QString scrambleText(const QString& text);
 QString WersjaPliku(const QString& fileName);
 
 // The text cut to `maxLength` characters with "..." appended, or unchanged.
+// A character is one as the reader sees it, never a half of one.
 QString Skroc(const QString& text, std::uint8_t maxLength);
 
 // True when the desktop draws drop shadows under windows (a compositing

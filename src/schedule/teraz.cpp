@@ -39,12 +39,13 @@ NowAndNext findNowAndNext(const TRamowka& ramowka, const QDateTime& now) {
   if (c < 0) {
     return row;
   }
-  row.markersVisible = true;
+  row.nowMarkerVisible = true;
   row.nowTitle = Skroc(today[c].Tytul, kTitleLength);
   row.nowHint = hint(today[c]);
   const QList<TAudycja>& nextDay = ramowka.Dni[(day + 1) % 7].Audycje;
   const TAudycja* next = c + 1 < today.size() ? &today[c + 1] : nextDay.isEmpty() ? nullptr : &nextDay[0];
   if (next) {
+    row.nextMarkerVisible = true;
     row.nextTime = u' ' + next->Start.left(5) + u' ';
     row.nextTitle = Skroc(next->Tytul, kTitleLength);
     row.nextHint = hint(*next);

@@ -11,12 +11,14 @@
 #include <optional>
 
 // The four texts of the main window's programme row. With no current slot
-// everything is empty and the two markers hidden.
+// everything is empty and the two markers hidden; with no next slot (the
+// following day is empty) the next texts are empty and their marker hidden.
 struct NowAndNext {
-  bool markersVisible = false;  // show the " TERAZ " and " hh:mm " markers
-  QString nowTitle;             // shortened to 21 characters
-  QString nowHint;              // "hh:mm: full title"
-  QString nextTime;             // " hh:mm "
+  bool nowMarkerVisible = false;   // show the " TERAZ " marker
+  bool nextMarkerVisible = false;  // show the " hh:mm " marker
+  QString nowTitle;                // shortened to 21 characters
+  QString nowHint;                 // "hh:mm: full title"
+  QString nextTime;                // " hh:mm "
   QString nextTitle;
   QString nextHint;
 };

@@ -6,6 +6,7 @@
 #include "platform/system/links.h"
 #include "ui/about/textfile.h"
 #include "ui/aboutwidgets.h"
+#include "ui/widgets/linklabel.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>

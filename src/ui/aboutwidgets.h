@@ -1,32 +1,11 @@
 #pragma once
-// The about window's own controls: the link label, the panel the animated
-// title is drawn on, and the window's pictures, painted in code.
+// The about window's own controls: the panel the animated title is drawn
+// on, and the window's pictures, painted in code.
 
-#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
 class RotoZoomer;
-
-// A bold dark-blue text that is underlined under the mouse and reports a
-// click; it shows its caption as plain text.
-class LinkLabel : public QLabel {
-  Q_OBJECT
-
-public:
-  explicit LinkLabel(const QString& caption, QWidget* parent = nullptr);
-
-Q_SIGNALS:
-  void clicked();
-
-protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-  void setUnderlined(bool underlined);
-};
 
 // A white panel showing the effect's frames. It tells the effect whether it
 // can be seen, so the effect pauses while its page is hidden, and where it

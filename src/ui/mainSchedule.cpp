@@ -94,12 +94,12 @@ void TRegulatorForma::showProgrammeRow(const NowAndNext& row) {
   m_view->TerazLabel->setText(row.nowTitle);
   m_view->TerazLabel->setToolTip(plaintext::toolTip(row.nowHint));
   m_view->TerazOpisLabel->setToolTip(plaintext::toolTip(row.nowHint));
-  m_view->TerazOpisLabel->setVisible(row.markersVisible);
+  m_view->TerazOpisLabel->setVisible(row.nowMarkerVisible);
   m_view->NastepnaLabel->setText(row.nextTitle);
   m_view->NastepnaLabel->setToolTip(plaintext::toolTip(row.nextHint));
   m_view->NastepnaOpisLabel->setText(row.nextTime);
   m_view->NastepnaOpisLabel->setToolTip(plaintext::toolTip(row.nextHint));
-  m_view->NastepnaOpisLabel->setVisible(row.markersVisible);
+  m_view->NastepnaOpisLabel->setVisible(row.nextMarkerVisible);
 }
 
 void TRegulatorForma::AudycjaTimerTimer() {
@@ -143,7 +143,7 @@ void TRegulatorForma::RamowkaMenuItemClick() {
   }
   TRamowkaForma window(m_schedule->model().Ramowka,
                        settings::read(settingsKey(), settings::RamowkaHarmonogram),
-                       QDateTime::currentDateTime());
+                       [] { return QDateTime::currentDateTime(); });
   window.setWindowModality(Qt::WindowModal);
   m_scheduleWindow = &window;
   const bool ok = window.exec() == QDialog::Accepted;

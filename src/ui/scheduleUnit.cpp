@@ -4,22 +4,25 @@
 #include "schedule/teraz.h"
 #include "schedule/timeofday.h"
 #include "schedule/wczytajramowke.h"
+#include "ui/widgets/linklabel.h"
 #include "ui/widgets/plaintext.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
+const QColor kBlack(0, 0, 0);
 const QColor kSilver(192, 192, 192);
-const QColor kLink(1, 1, 149);
+const QColor kRed(255, 0, 0);
 
 QFont tahoma(int pixels, bool bold = false) {
   QFont font;
@@ -31,24 +34,71 @@ QFont tahoma(int pixels, bool bold = false) {
   return font;
 }
 
-// The line on air now: red with white text, selected or not.
+// The line on air now: red with white text, selected or not. Every line's
+// check box is drawn here in the line's own colours, not the style's, so a
+// marked line and an unmarked one are told apart on the black list under
+// any skin: an outline in the text colour, filled with it and ticked in the
+// background colour when marked.
 class OnAirDelegate : public QStyledItemDelegate {
 public:
   OnAirDelegate(const int& row, QObject* parent)
       : QStyledItemDelegate(parent),
         m_row(row) {}
 
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem line(option);
+    initStyleOption(&line, index);
+    if (!line.features.testFlag(QStyleOptionViewItem::HasCheckIndicator)) {
+      return;
+    }
+    const QStyle* style = line.widget ? line.widget->style() : QApplication::style();
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &line, line.widget);
+    QColor background = kBlack;
+    QColor text = kSilver;
+    if (index.row() == m_row) {
+      background = kRed;
+      text = Qt::white;
+    } else if (line.state.testFlag(QStyle::State_Selected)) {
+      const QPalette::ColorGroup group =
+          line.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+      background = line.palette.color(group, QPalette::Highlight);
+      text = line.palette.color(group, QPalette::HighlightedText);
+    }
+    paintCheckBox(*painter, box, background, text, line.checkState == Qt::Checked);
+  }
+
 protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     if (index.row() == m_row) {
       option->state &= ~QStyle::State_Selected;
-      option->backgroundBrush = QColor(255, 0, 0);
+      option->backgroundBrush = kRed;
       option->palette.setColor(QPalette::Text, Qt::white);
     }
   }
 
 private:
+  static void paintCheckBox(QPainter& painter, const QRect& place, const QColor& background,
+                            const QColor& text, bool checked) {
+    // A square of at most 11 pixels in the middle of the style's place.
+    const int side = std::min({11, place.width(), place.height()});
+    const QRect box(place.center().x() - side / 2, place.center().y() - side / 2, side, side);
+    painter.save();
+    painter.fillRect(place, background);
+    painter.fillRect(box, text);
+    if (!checked) {
+      painter.fillRect(box.adjusted(1, 1, -1, -1), background);
+    } else {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(background, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      const QRectF r = QRectF(box).adjusted(2.5, 2.5, -2.5, -2.5);
+      painter.drawPolyline(QPolygonF({QPointF(r.left(), r.center().y()),
+                                      QPointF(r.left() + r.width() * 0.4, r.bottom()), r.topRight()}));
+    }
+    painter.restore();
+  }
+
   const int& m_row;
 };
 
@@ -75,20 +125,20 @@ QStringList storedEntries(const QString& harmonogram, int day) {
 
 }  // namespace
 
-TRamowkaForma::TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, const QDateTime& openedAt,
+TRamowkaForma::TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, Clock clock,
                              QWidget* parent)
     : QDialog(parent),
       m_KopiaRamowki(ramowka),
       m_stored(harmonogram),
-      m_openedAt(openedAt) {
+      m_clock(std::move(clock)) {
   setWindowTitle(QStringLiteral("Eterofon — Ramówka"));
-  setFixedSize(573, 361);
+  setFixedSize(572, 362);
   setFont(tahoma(11));
   createControls();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   move(area.x() + area.width() - width() - 30, area.y() + area.height() - height() - 30);
-  DzienSpeedButtonClick(dayNumber(m_openedAt.date()));
+  DzienSpeedButtonClick(dayNumber(m_clock().date()));
 }
 
 void TRamowkaForma::createControls() {
@@ -121,14 +171,11 @@ void TRamowkaForma::createControls() {
   OpisLabel->setWordWrap(true);
   OpisLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   OpisLabel->setGeometry(410, 80, 145, 209);
-  UrlLabel = new QLabel(QStringLiteral("Zobacz stronę programu"), this);
-  UrlLabel->setTextFormat(Qt::PlainText);
-  UrlLabel->setFont(tahoma(11, true));
-  UrlLabel->setCursor(Qt::PointingHandCursor);
-  UrlLabel->setStyleSheet(
-      QStringLiteral("QLabel { color: %1; } QLabel:hover { text-decoration: underline; }").arg(kLink.name()));
-  UrlLabel->setGeometry(411, 296, 139, 13);
-  UrlLabel->installEventFilter(this);
+  UrlLabel = new LinkLabel(QStringLiteral("Zobacz stronę programu"), this);
+  // 13 pixels hold Tahoma 8 pt; a taller stand-in font gets its whole height,
+  // or its descenders and the underline under the mouse are cut off.
+  UrlLabel->setGeometry(411, 296, 139, std::max(13, UrlLabel->fontMetrics().height()));
+  connect(UrlLabel, &LinkLabel::clicked, this, &TRamowkaForma::UrlLabelClick);
   auto* hint = new QLabel(
       QStringLiteral("Zaznacz audycję, a odtwarzacz uruchomi się sam o odpowiedniej godzinie"), this);
   hint->setFont(tahoma(9));
@@ -159,8 +206,9 @@ void TRamowkaForma::DzienSpeedButtonClick(int day) {
   OpisLabel->clear();
   IndeksTeraz = -1;
   const QList<TAudycja>& programmes = m_KopiaRamowki.Dni[day].Audycje;
-  if (day == dayNumber(m_openedAt.date())) {
-    IndeksTeraz = currentSlot(programmes, secondOfDay(m_openedAt.time()));
+  const QDateTime now = m_clock();
+  if (day == dayNumber(now.date())) {
+    IndeksTeraz = currentSlot(programmes, secondOfDay(now.time()));
   }
   for (int i = 0; i < programmes.size(); ++i) {
     const TAudycja& a = programmes[i];
@@ -210,14 +258,6 @@ void TRamowkaForma::UrlLabelClick() {
   if (const TAudycja* a = selectedSlot()) {
     links::open(a->Link, links::WebSchemes);
   }
-}
-
-bool TRamowkaForma::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == UrlLabel && event->type() == QEvent::MouseButtonRelease) {
-    UrlLabelClick();
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 QString TRamowkaForma::harmonogram() const {

@@ -9,6 +9,9 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
+class LinkLabel;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -16,10 +19,12 @@ class QPushButton;
 class TRamowkaForma : public QDialog {
   Q_OBJECT
 public:
+  using Clock = std::function<QDateTime()>;
+
   // `harmonogram`: the stored marks, kept for days the copy has no lines
-  // for. `openedAt`: the moment the window is opened at.
-  TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, const QDateTime& openedAt,
-                QWidget* parent = nullptr);
+  // for. `clock`: the current moment, read at every day-button click, so
+  // the line on air follows the time while the window stays open.
+  TRamowkaForma(const TRamowka& ramowka, const QString& harmonogram, Clock clock, QWidget* parent = nullptr);
 
   // The value OK stores: the marks of every day with lines, and the stored
   // marks of the days without.
@@ -28,7 +33,7 @@ public:
   QList<QPushButton*> DzienSpeedButtons;  // by day number
   QListWidget* RamowkaCheckListBox;
   QLabel* OpisLabel;
-  QLabel* UrlLabel;
+  LinkLabel* UrlLabel;
   QPushButton* OkButton;
   QPushButton* AnulujButton;
   int WybranyDzien = -1;
@@ -36,9 +41,6 @@ public:
 
   void DzienSpeedButtonClick(int day);
   void UrlLabelClick();
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void createControls();
@@ -48,5 +50,5 @@ private:
 
   TRamowka m_KopiaRamowki;
   QString m_stored;
-  QDateTime m_openedAt;
+  Clock m_clock;
 };

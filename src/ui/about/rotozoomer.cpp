@@ -72,8 +72,9 @@ bool RotoZoomer::start(const QString& text, int fontHeight, int fontWidth, QSize
   m_texture = renderTexture(text, fontHeight, fontWidth, dpi);
   m_computer = std::make_unique<rotozoom::FrameComputer>(m_texture, panel.width(), panel.height());
 
-  // A new ramp on every start, never the one just shown.
-  m_channel = (m_channel + 1 + static_cast<int>(QRandomGenerator::global()->bounded(2))) % 3;
+  // Red, green or blue, drawn afresh on every start: consecutive starts
+  // may show the same ramp.
+  m_channel = static_cast<int>(QRandomGenerator::global()->bounded(3));
   m_palette = rotozoom::colourRamp(m_channel);
   m_frameNumber = 0;
   {

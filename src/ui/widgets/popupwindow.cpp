@@ -86,13 +86,16 @@ QPushButton* PopupWindow::addButton(const QRect& place, const QString& text, con
 }
 
 int PopupWindow::growFor(QLabel* label, const QString& text, int width, const QList<QWidget*>& below,
-                         int oneLineGrowth) {
+                         int lineGrowth) {
   label->setText(text);
   const QFontMetrics metrics(label->font());
   const int lineSpacing = metrics.lineSpacing();
   const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
   const int lines = std::max(1, (wrapped.height() + lineSpacing / 2) / lineSpacing);
-  int growth = oneLineGrowth + (lines - 1) * lineSpacing;
+  int growth = lines * lineGrowth;
+  for (const QWidget* widget : below) {
+    growth = std::max(growth, label->y() + lines * lineSpacing - widget->y());
+  }
   const int room = workArea().height() - 2 * cornerMargin - height();
   growth = std::max(0, std::min(growth, room));
   setFixedSize(this->width(), height() + growth);

@@ -37,13 +37,13 @@ public:
   // or under the mouse.
   QPushButton* addButton(const QRect& place, const QString& text, const QColor& accent);
 
-  // Sets the label's text word-wrapped at `width` and grows the window so
-  // that the controls below it keep their distance: one line adds
-  // `oneLineGrowth`, every further line the font's real line spacing. The
-  // window never grows beyond the work area. Moves `below` down by the
-  // growth and returns it.
+  // Sets the label's text word-wrapped at `width` and grows the window by
+  // `lineGrowth` pixels for each of its lines (one at least), and by more
+  // only where the font's lines are so tall that the text would otherwise
+  // run into `below`. The window never grows beyond the work area. Moves
+  // `below` down by the growth and returns it.
   int growFor(QLabel* label, const QString& text, int width, const QList<QWidget*>& below,
-              int oneLineGrowth = 11);
+              int lineGrowth = 11);
 
   // The lower right corner of the work area, `cornerMargin` pixels from its
   // right and bottom edges.

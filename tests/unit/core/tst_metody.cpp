@@ -192,6 +192,15 @@ private Q_SLOTS:
     QTest::newRow("maximum 0") << "abc" << 0 << "...";
     QTest::newRow("empty with maximum 0") << "" << 0 << "";
     QTest::newRow("polish letters count once") << "Zażółć gęślą" << 5 << "Zażół...";
+    // A programme title cut at 21: a character is never split in half.
+    const QString twenty = QStringLiteral("Poranek z muzyką i g");
+    const QString note = QStringLiteral("\U0001F3B5");
+    QTest::newRow("emoji at the 21st position")
+        << twenty + note + QStringLiteral("ośćmi") << 21 << twenty + note + QStringLiteral("...");
+    QTest::newRow("21 characters with an emoji") << twenty + note << 21 << twenty + note;
+    QTest::newRow("flag of two code points")
+        << QStringLiteral("a\U0001F1F5\U0001F1F1b") << 2 << QStringLiteral("a\U0001F1F5\U0001F1F1...");
+    QTest::newRow("combining accent") << QStringLiteral("Zo\u0301łw") << 2 << QStringLiteral("Zo\u0301...");
   }
   void skroc() {
     QFETCH(QString, tekst);

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -85,7 +86,7 @@ private Q_SLOTS:
   void texture();
   void stopWithoutStartAndTwice();
   void runsFreezesWhileHiddenAndResumes();
-  void newRampEachStart();
+  void rampAtRandomEachStart();
 };
 
 void TestRotoZoom::ramp_data() {
@@ -255,14 +256,19 @@ void TestRotoZoom::runsFreezesWhileHiddenAndResumes() {
   QVERIFY(!zoomer.running());
 }
 
-void TestRotoZoom::newRampEachStart() {
-  RotoZoomer zoomer;
-  int previous = -1;
-  for (int i = 0; i < 4; ++i) {
+// Every about window makes its own effect: across forty fresh ones each
+// ramp, red (0) included, turns up (by chance one is missing in fewer than
+// one run in three million).
+void TestRotoZoom::rampAtRandomEachStart() {
+  std::array<int, 3> seen{};
+  for (int i = 0; i < 40; ++i) {
+    RotoZoomer zoomer;
     QVERIFY(zoomer.start(QStringLiteral("E"), 22, 10, QSize(20, 10), 96));
-    QVERIFY(zoomer.colourChannel() != previous);
-    previous = zoomer.colourChannel();
+    QVERIFY(zoomer.colourChannel() >= 0 && zoomer.colourChannel() < 3);
+    ++seen[zoomer.colourChannel()];
   }
+  QVERIFY2(seen[0] > 0, "no red ramp");
+  QVERIFY2(seen[1] > 0 && seen[2] > 0, "a ramp never drawn");
 }
 
 QTEST_MAIN(TestRotoZoom)

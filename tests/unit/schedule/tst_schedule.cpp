@@ -341,7 +341,9 @@ void TestSchedule::nowAndNext() {
                       "22:00:00-23:59:59 Sobota",
                       {}}));
   const NowAndNext got = findNowAndNext(p.model.Ramowka, now);
-  QCOMPARE(got.markersVisible, !row.isEmpty());
+  // Each marker shows with its labels: no next slot, no " hh:mm " marker.
+  QCOMPARE(got.nowMarkerVisible, !row.isEmpty());
+  QCOMPARE(got.nextMarkerVisible, !row.isEmpty() && !row[2].isEmpty());
   const QStringList shown{got.nowTitle, got.nowHint, got.nextTime, got.nextTitle, got.nextHint};
   QCOMPARE(shown, row.isEmpty() ? QStringList(5, QString()) : row);
 }

@@ -7,6 +7,7 @@
 #include "ui/about/textfile.h"
 #include "ui/aboutUnit.h"
 #include "ui/aboutwidgets.h"
+#include "ui/widgets/linklabel.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -70,6 +70,25 @@ private Q_SLOTS:
              area.bottomRight() + QPoint(1, 1) - QPoint(15, 15));
   }
 
+  // The window grows by 11 pixels a line of the title.
+  void noticeGrowth_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("empty") << QString() << 1;
+    QTest::newRow("three lines")
+        << QStringLiteral(
+               "Rozmowy przy kawie: o wietrze, chmurach i o tym, jak się robi radio w małym mieście")
+        << 3;
+  }
+  void noticeGrowth() {
+    QFETCH(QString, title);
+    QFETCH(int, lines);
+    TRssForma okno(QStringLiteral("https://z.example/1"), title);
+    QCOMPARE(okno.OpisLabel()->height(), lines * QFontMetrics(okno.OpisLabel()->font()).lineSpacing());
+    QCOMPARE(okno.size(), TRssForma::designSize + QSize(0, lines * 11));
+    QCOMPARE(okno.NieButton()->y(), 90 + lines * 11);
+  }
+
   void noticeAnswers_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("yes");

@@ -27,29 +27,23 @@ void TestLiveUnit::texts() {
   QCOMPARE(w.titleLabel()->text(), QStringLiteral("Zbliża się audycja Na Żywo w radio Zefirada"));
 }
 
+// The window grows by 11 pixels a line of the description; the question
+// and the buttons move down with it and stay below the text.
 void TestLiveUnit::growth_data() {
   QTest::addColumn<QString>("opis");
   QTest::addColumn<int>("lines");
   QTest::newRow("no short text") << QString() << 1;
   QTest::newRow("short text, empty line, host") << QStringLiteral("Zadzwoń do studia!") << 3;
-  QTest::newRow("wrapping short text")
-      << QStringLiteral(
-             "Zadzwoń do studia i zadaj pytanie naszemu gościowi, który dziś opowie o wietrze, "
-             "chmurach i o tym, jak się robi radio.")
-      << -1;  // wraps: more than three lines, counted from the window
+  QTest::newRow("short text of two lines")
+      << QStringLiteral("Zadzwoń do studia i zadaj pytanie naszemu gościowi o wiatr i chmury.") << 4;
 }
 
 void TestLiveUnit::growth() {
   QFETCH(QString, opis);
   QFETCH(int, lines);
   TNaZywoForma w(QStringLiteral("20:00"), QStringLiteral("R"), opis, QStringLiteral("Zofia"));
-  const int spacing = QFontMetrics(w.OpisLabel->font()).lineSpacing();
-  if (lines < 0) {
-    lines = (w.height() - 184 - 11) / spacing + 1;
-    QVERIFY(lines > 3);
-  }
-  QCOMPARE(w.OpisLabel->height(), lines * spacing);
-  const int growth = 11 + (lines - 1) * spacing;
+  QCOMPARE(w.OpisLabel->height(), lines * QFontMetrics(w.OpisLabel->font()).lineSpacing());
+  const int growth = lines * 11;
   QCOMPARE(w.height(), 184 + growth);
   QCOMPARE(w.TakButton->y(), 119 + growth);
   QCOMPARE(w.NieButton->y(), 119 + growth);

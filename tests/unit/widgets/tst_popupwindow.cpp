@@ -1,4 +1,4 @@
-// The notice window base: growth by real lines, never past the work area,
+// The notice window base: growth by lines, never past the work area,
 // its corner, plain text, dragging and no default answer.
 #include "ui/widgets/popupwindow.h"
 
@@ -12,8 +12,9 @@
 class TestPopupWindow : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void growsByRealLines_data();
-  void growsByRealLines();
+  void growsByLines_data();
+  void growsByLines();
+  void tallLinesStayAboveTheButtons();
   void neverBeyondTheWorkArea();
   void sitsInTheCorner();
   void showsMarkupAsText();
@@ -31,26 +32,38 @@ struct Fixture {
 
 }  // namespace
 
-void TestPopupWindow::growsByRealLines_data() {
+void TestPopupWindow::growsByLines_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("lines");
   QTest::newRow("empty") << QString() << 1;
   QTest::newRow("one line") << QStringLiteral("Audycję prowadzi Jan") << 1;
   QTest::newRow("text, empty line, host") << QStringLiteral("Krótki tekst\n\nAudycję prowadzi Jan") << 3;
+  QTest::newRow("four lines") << QStringLiteral("Raz\nDwa\n\nAudycję prowadzi Jan") << 4;
 }
 
-void TestPopupWindow::growsByRealLines() {
+void TestPopupWindow::growsByLines() {
   QFETCH(QString, text);
   QFETCH(int, lines);
   Fixture f;
-  const int spacing = QFontMetrics(f.text->font()).lineSpacing();
   const int growth = f.window.growFor(f.text, text, 280, {f.yes});
-  QCOMPARE(growth, 11 + (lines - 1) * spacing);
+  QCOMPARE(growth, lines * 11);
   QCOMPARE(f.window.height(), 184 + growth);
   QCOMPARE(f.yes->y(), 94 + growth);
-  QCOMPARE(f.text->height(), lines * spacing);
-  // The button stays below the text, whatever the font.
+  QCOMPARE(f.text->height(), lines * QFontMetrics(f.text->font()).lineSpacing());
   QVERIFY(f.yes->y() > f.text->geometry().bottom());
+}
+
+// Lines taller than 11 pixels can outrun the rule: then the window grows
+// just enough that the text ends above the button.
+void TestPopupWindow::tallLinesStayAboveTheButtons() {
+  Fixture f;
+  QFont big = f.text->font();
+  big.setPixelSize(40);
+  f.text->setFont(big);
+  const int spacing = QFontMetrics(big).lineSpacing();
+  const int growth = f.window.growFor(f.text, QStringLiteral("Raz\nDwa\nTrzy"), 280, {f.yes});
+  QCOMPARE(growth, 33 + 3 * spacing - 94);
+  QCOMPARE(f.yes->y(), f.text->y() + f.text->height());
 }
 
 void TestPopupWindow::neverBeyondTheWorkArea() {
