@@ -319,8 +319,6 @@ Error Stream::readFirstAudio() {
     }
   }
   ff().av_packet_free(&packet);
-  if (result == Error::Ok)
-    releaseFfmpegPages();
   return m_aborted ? Error::Init : result;
 }
 
