@@ -42,6 +42,41 @@ main_switches() {
 }
 # Peak resident set of a process so far, in kB.
 peak_rss() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
+# Anonymous memory of a process, in kB: the private pages it wrote (heap,
+# stacks, libraries' relocated data), what the machine really pays for it.
+anonymous() { awk '/^Anonymous:/ {print $2}' "/proc/$1/smaps_rollup"; }
+# Proportional set size, in kB: resident pages, shared ones divided among
+# the processes that map them.
+pss() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
+# anon_split PID: its anonymous kB by kind of mapping, one "kind<TAB>NAME<TAB>kB<TAB>MAPPINGS"
+# line each, then one "library<TAB>PATH<TAB>kB" line per library file with
+# written pages (relocated data). A thread's stack is a mapping with a
+# guard page below it; a malloc thread arena a 64 MB reservation of which
+# only the start is readable and writable; the anonymous mappings beside a
+# library (its zeroed data) count as other mappings.
+anon_split() {
+  awk '
+    /^[0-9a-f]+-[0-9a-f]+ / { n++; perm[n] = $2; name[n] = $6 }
+    /^Size:/ { size[n] = $2 }
+    /^Anonymous:/ { anon[n] = $2 }
+    END {
+      split("heap;thread arenas;thread stacks;main stack;other mappings;libraries", order, ";")
+      for (i = 1; i <= n; i++) {
+        if (name[i] ~ /^\//) { lib[name[i]] += anon[i]; kind = "libraries" }
+        else if (name[i] == "[heap]") kind = "heap"
+        else if (name[i] == "[stack]") kind = "main stack"
+        else if (i < n && perm[i + 1] == "---p" && name[i + 1] == "" && size[i] + size[i + 1] == 65536)
+          kind = "thread arenas"
+        else if (i > 1 && perm[i - 1] == "---p" && name[i - 1] == "" && size[i - 1] <= 64)
+          kind = "thread stacks"
+        else kind = "other mappings"
+        total[kind] += anon[i]; count[kind]++
+      }
+      for (k = 1; k <= 6; k++) printf "kind\t%s\t%d\t%d\n", order[k], total[order[k]], count[order[k]]
+      for (l in lib) if (lib[l] > 0) printf "library\t%s\t%d\n", l, lib[l]
+    }' "/proc/$1/smaps"
+}
+mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 percent() { awk -v t="$1" -v s="$seconds" -v k="$tick" 'BEGIN {printf "%.2f", 100 * t / k / s}'; }
 rate() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.1f", n / s}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "—"}'; }

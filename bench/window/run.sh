@@ -3,7 +3,8 @@
 # run: time from launch to first sound (eterofon with "/s" and no start
 # delay, mpv given the stream), then CPU and wakeups of eterofon with its
 # window shown and hidden, playing and stopped, while mpv plays the same
-# stream, and the peak resident memory of both.
+# stream, and the memory of both while playing: anonymous memory (the goal),
+# PSS and peak resident set (for information).
 #
 #   bench/window/run.sh [SECONDS] [ROUNDS]   # per phase, default 20 s; first-sound rounds, default 3
 #
@@ -63,6 +64,8 @@ sleep 2
 measure "playing, window hidden"
 hidden=$last_cpu hidden_mpv=$last_peer
 app_rss=$(peak_rss "$app") mpv_rss=$(peak_rss "$mpv")
+app_anon=$(anonymous "$app") mpv_anon=$(anonymous "$mpv")
+app_pss=$(pss "$app") mpv_pss=$(pss "$mpv")
 click_tray "$icon" 2          # stop
 sleep 2
 kill "$mpv"; wait "$mpv" 2>/dev/null || true
@@ -80,8 +83,11 @@ printf '| playing, window shown | %s %% | mpv %s %% | %s %% | ≤ 1.5 %% |\n' "$
 printf '| stopped, window shown | %s %% | — | %s %% | ≤ 0.5 %% |\n' "$stopped_shown" "$stopped_shown"
 printf '| main-thread wake-ups, shown and playing | %s/s | — | %s/s | ≤ 40/s |\n' "$playing_shown_main" "$playing_shown_main"
 printf '| playing, window hidden | %s %% | mpv %s %% | %s × mpv | ≤ 0.3 × |\n' "$hidden" "$hidden_mpv" "$(ratio "$hidden" "$hidden_mpv")"
-printf '| peak resident memory, playing | %s MB | mpv %s MB | %s × mpv | ≤ 0.65 × |\n' \
-  "$(awk -v k="$app_rss" 'BEGIN {printf "%.1f", k / 1024}')" "$(awk -v k="$mpv_rss" 'BEGIN {printf "%.1f", k / 1024}')" \
-  "$(ratio "$app_rss" "$mpv_rss")"
+printf '| anonymous memory, playing hidden | %s MB | mpv %s MB | %s × mpv | ≤ 0.3 × |\n' \
+  "$(mb "$app_anon")" "$(mb "$mpv_anon")" "$(ratio "$app_anon" "$mpv_anon")"
+printf '| PSS, playing hidden (information) | %s MB | mpv %s MB | %s × mpv | — |\n' \
+  "$(mb "$app_pss")" "$(mb "$mpv_pss")" "$(ratio "$app_pss" "$mpv_pss")"
+printf '| peak resident set, playing (information) | %s MB | mpv %s MB | %s × mpv | — |\n' \
+  "$(mb "$app_rss")" "$(mb "$mpv_rss")" "$(ratio "$app_rss" "$mpv_rss")"
 printf '| launch to first sound | %s ms | mpv %s ms | %s × mpv | ≤ 0.8 × |\n' "${app_ms:-—}" "${mpv_ms:-—}" \
   "$(ratio "${app_ms:-0}" "${mpv_ms:-0}")"

@@ -6,7 +6,6 @@
 #include "core/parametry.h"
 #include "platform/exceptlog/ExceptLog.h"
 #include "platform/instance/SingleInstance.h"
-#include "platform/memory/libraries.h"
 #include "platform/session/TerminationSignals.h"
 #include "platform/system/processtuning.h"
 #include "playback/headstart.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QSessionManager>
-#include <QTimer>
 
 namespace {
 
@@ -72,9 +70,5 @@ int main(int argc, char** argv) {
   // window) has already saved; the loop would never end.
   if (controller.state().Zamykanie)
     return 0;
-  // Start-up's code (building the windows, reading settings, fonts and
-  // pictures) does not run again: once it is done, the library pages it
-  // read go back, and what the program goes on using comes back on use.
-  QTimer::singleShot(0, [] { platform::releaseLibraryPages([](const std::string&) { return true; }); });
   return app.exec();
 }

@@ -65,11 +65,6 @@ struct Ffmpeg {
 // the first); null when they cannot be loaded.
 const Ffmpeg* loadFfmpeg();
 
-// Gives back the pages of FFmpeg's own files that opening a stream read:
-// looking formats and codecs up by name reads every one's name, spread over
-// the files, while decoding reads a few of their pages again.
-void releaseFfmpegPages();
-
 // The loaded functions; only once loadFfmpeg() has said they are there
 // (every stream's opening asks first).
 inline const Ffmpeg& ff() {

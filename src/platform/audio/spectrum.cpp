@@ -1,7 +1,5 @@
 #include "platform/audio/spectrum.h"
 
-#include "platform/memory/libraries.h"
-
 #include <fftw3.h>
 
 #include <algorithm>
@@ -21,10 +19,6 @@ struct Plan {
     plan = fftwf_plan_dft_r2c_1d(Spectrum::kSize, in, out, FFTW_ESTIMATE);
     fftwf_free(in);
     fftwf_free(out);
-    // Making a plan reads descriptions of all of FFTW's codelets, spread
-    // over its whole file; executing it reads a few.
-    const std::string fftw = platform::libraryPathOf(reinterpret_cast<const void*>(&fftwf_execute_dft_r2c));
-    platform::releaseLibraryPages([&fftw](const std::string& path) { return path == fftw; });
     for (int i = 0; i < Spectrum::kSize; ++i) {
       window[static_cast<std::size_t>(i)] =
           0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / Spectrum::kSize);

@@ -26,6 +26,9 @@ constexpr long long kMaxKbps = 1536;  // above any radio stream's bitrate (CD-qu
 constexpr std::int64_t kMaxBufferMs = 60000;
 constexpr std::int64_t kMinQueueBytes = 8 * 1024;
 constexpr std::int64_t kMaxQueueBytes = 8 * 1024 * 1024;
+// A live stream is never sought in, yet the demuxer indexes every frame for
+// seeking, up to 1 MiB by default: 24 bytes a frame, 20 minutes of MP3.
+constexpr unsigned kStreamIndexBytes = 4096;
 // With the buffer at least half full, the reader lets this much of the
 // stream gather in the socket before it wakes: a station that sends a
 // segment every 90 ms wakes it four times a second instead of eleven.
@@ -213,6 +216,7 @@ Error Stream::openFfmpegUrl(const std::string& url, const NetConfig& config) {
   }
   m_format = ff().avformat_alloc_context();
   m_format->interrupt_callback = {&Stream::interruptThunk, this};
+  m_format->max_index_size = kStreamIndexBytes;
   AVDictionary* options = nullptr;
   ff().av_dict_set(&options, "icy", "1", 0);
   ff().av_dict_set(&options, "user_agent", config.userAgent.toUtf8().constData(), 0);
@@ -271,6 +275,7 @@ Error Stream::openDemuxer(const char* url, AVIOContext* pb, const std::string& c
   m_format->pb = pb;
   m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
   m_format->interrupt_callback = {&Stream::interruptThunk, this};
+  m_format->max_index_size = kStreamIndexBytes;
   const AVInputFormat* format = formatFor(contentType);
   if (!format && ff().av_probe_input_buffer2(pb, &format, url, nullptr, 0, 64 * 1024) < 0) {
     return m_readError != Error::Ok ? m_readError : Error::FileFormat;
@@ -319,8 +324,6 @@ Error Stream::readFirstAudio() {
     }
   }
   ff().av_packet_free(&packet);
-  if (result == Error::Ok)
-    releaseFfmpegPages();
   return m_aborted ? Error::Init : result;
 }
 

@@ -2,22 +2,16 @@
 
 #include <QtGlobal>
 
-#include <malloc.h>
-
 #include <cstdlib>
 
 namespace platform {
 
 namespace {
-constexpr int kArenas = 2;
 constexpr const char* kNoSharedMemory = "QT_XCB_NO_MITSHM";
 bool g_setNoSharedMemory = false;  // main thread, before any other exists
 }  // namespace
 
 void tuneProcess() {
-  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
-    mallopt(M_ARENA_MAX, kArenas);
-  }
   // Small animated areas repaint forty times a second: a copy through the
   // socket costs less than the synchronisation shared memory needs.
   if (std::getenv(kNoSharedMemory) == nullptr) {

@@ -4,12 +4,9 @@
 
 namespace platform {
 
-// Caps the C allocator at two arenas (the main thread's and one shared by
-// every other thread), so each new thread does not get an arena of its own
-// whose partly used pages stay resident; and has the X11 connection send
-// window contents through the socket instead of shared memory, whose
-// segment needs a round trip to the X server before every repaint.
-// Settings the user has made in the environment are kept.
+// Has the X11 connection send window contents through the socket instead
+// of shared memory, whose segment needs a round trip to the X server before
+// every repaint. A setting the user has made in the environment is kept.
 void tuneProcess();
 
 // Once the application object has connected to the display: takes back
