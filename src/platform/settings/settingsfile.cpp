@@ -1,5 +1,6 @@
 #include "platform/settings/settingsfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -183,12 +184,40 @@ bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& v
       return false;
     }
   }
+  stampLaterThanCurrent(scratch.fileName());
   if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(m_path).constData()) !=
       0) {
     return false;
   }
   scratch.setAutoRemove(false);
   return true;
+}
+
+// QSettings also keeps every file it has read in that cache and reads it
+// again only when its size or its modification time, to the millisecond,
+// differs from what it saw. A file system's clock moves in ticks of several
+// milliseconds (seconds on some), so two writes of values of the same length
+// in one tick would leave every later read in this process with the first.
+// Each new version therefore gets a modification time later than the one it
+// replaces; a change made elsewhere is noticed as before.
+void SettingsFile::stampLaterThanCurrent(const QString& next) const {
+  const QFileInfo current(m_path);
+  if (!current.exists()) {
+    return;
+  }
+  const QDateTime previous = current.lastModified();
+  // A millisecond where the file system keeps finer times; whole seconds or
+  // two where it keeps only those.
+  for (const qint64 step : {1, 1000, 2000}) {
+    if (QFileInfo(next).lastModified() > previous) {
+      return;
+    }
+    QFile file(next);
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(previous.addMSecs(step), QFileDevice::FileModificationTime)) {
+      return;
+    }
+  }
 }
 
 bool SettingsFile::setAsideUnreadable() const {

@@ -141,6 +141,27 @@ private Q_SLOTS:
     QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("Żółta"));
   }
 
+  // A turn of the volume wheel: values of the same length written quicker
+  // than the file system's clock ticks (on tmpfs, or wherever time stamps
+  // are coarse). Every read must give the value just written.
+  void readAfterWriteGivesWhatWasWritten() {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/eterofon-rejestr-XXXXXX"));
+    if (!shm.isValid()) {
+      QSKIP("no /dev/shm here");
+    }
+    qputenv("XDG_CONFIG_HOME", shm.path().toUtf8());
+    int stale = 0;
+    for (int i = 0; i < 200; ++i) {
+      const int first = 10 + i % 45;
+      const int second = first + 45;
+      ZapiszLiczbe(kKlucz, "PoziomGlosnosci", first);
+      stale += CzytajLiczbe(kKlucz, "PoziomGlosnosci", -1) != first;
+      ZapiszLiczbe(kKlucz, "PoziomGlosnosci", second);
+      stale += CzytajLiczbe(kKlucz, "PoziomGlosnosci", -1) != second;
+    }
+    QCOMPARE(stale, 0);
+  }
+
   void handEditsInEditorsForms_data() {
     QTest::addColumn<QByteArray>("tresc");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\nPoziomGlosnosci=7\n");
