@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -53,10 +54,52 @@ QStringList spellingsOf(const QSettings& settings, const QString& name) {
   return found;
 }
 
-bool wellFormedLine(QByteArrayView line) {
-  line = line.trimmed();
-  return line.isEmpty() || line.startsWith(';') || (line.startsWith('[') && line.endsWith(']')) ||
-         line.contains('=');
+// The lines of an INI file as QSettings reads them: a line ends at a line
+// break, or at a ';' outside double quotes, which starts a comment to the
+// end of the line; a backslash takes the next character with it. QSettings
+// reports a format error for a "[" line without "]" and for a line that is
+// neither a comment nor holds an "=" outside quotes. It reports it only when
+// it reads the file, not when it serves the file from its cache, so the
+// check is ours, made on the bytes every time.
+bool wellFormedLines(QByteArrayView text) {
+  const qsizetype size = text.size();
+  qsizetype i = 0;
+  while (i < size) {
+    const char first = text[i];
+    if (first == ' ' || first == '\t' || first == '\r' || first == '\n') {
+      ++i;
+      continue;
+    }
+    if (first == ';') {
+      while (i < size && text[i] != '\n' && text[i] != '\r') {
+        ++i;
+      }
+      continue;
+    }
+    const qsizetype start = i;
+    bool inQuotes = false;
+    bool equals = false;
+    for (; i < size; ++i) {
+      const char c = text[i];
+      if (c == '\\') {
+        ++i;
+        const bool breakPair = i + 1 < size && ((text[i] == '\n' && text[i + 1] == '\r') ||
+                                                (text[i] == '\r' && text[i + 1] == '\n'));
+        i += breakPair ? 1 : 0;
+      } else if (c == '"') {
+        inQuotes = !inQuotes;
+      } else if (!inQuotes && (c == '\n' || c == '\r' || c == ';')) {
+        break;
+      } else if (!inQuotes && c == '=') {
+        equals = true;
+      }
+    }
+    const QByteArrayView line = text.sliced(start, std::min(i, size) - start);
+    if (first == '[' ? !line.contains(']') : !equals) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // QSettings skips what it cannot parse when reading but then refuses to save;
@@ -78,12 +121,7 @@ bool wellFormedIni(QByteArray content) {
   if (decoder.hasError()) {
     return false;
   }
-  for (const QByteArray& line : content.split('\n')) {
-    if (!wellFormedLine(line)) {
-      return false;
-    }
-  }
-  return true;
+  return wellFormedLines(content);
 }
 
 // True when a file is there but cannot be used as a settings file.

@@ -169,6 +169,8 @@ private Q_SLOTS:
     QTest::newRow("comments and spaces")
         << QByteArray("; moje\n; ustawienia\n[General]\n  PoziomGlosnosci = 7\n\n");
     QTest::newRow("no section") << QByteArray("PoziomGlosnosci=7");
+    QTest::newRow("quoted value over two lines")
+        << QByteArray("[General]\nSkora=\"a\nb\"\nPoziomGlosnosci=7\n");
   }
 
   void handEditsInEditorsForms() {
@@ -191,6 +193,13 @@ private Q_SLOTS:
     QTest::newRow("cut in the middle of a line") << QByteArray("[General]\nPoziomGlosnosci=10\nSko");
     QTest::newRow("hash comment") << QByteArray("# ustawienia\n[General]\nPoziomGlosnosci=10\n");
     QTest::newRow("invalid utf-8") << QByteArray("[General]\nSkora=\xc5\n");
+    // Lines as QSettings splits them: at a carriage return, and before a ';'.
+    QTest::newRow("unclosed section with an equals sign") << QByteArray("[General=1\nPoziomGlosnosci=10\n");
+    QTest::newRow("line without value after a carriage return")
+        << QByteArray("[General]\nPoziomGlosnosci=10\rSkora\n");
+    QTest::newRow("line without value before a comment")
+        << QByteArray("[General]\nSkora;=x\nPoziomGlosnosci=10\n");
+    QTest::newRow("equals sign only in quotes") << QByteArray("[General]\n\"Skora=x\"\nPoziomGlosnosci=10\n");
   }
 
   void malformedFileReadsAsDefaultsAndIsKeptAside() {
