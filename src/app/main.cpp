@@ -26,7 +26,8 @@ void removeLeftoverInstaller() {
     QFile::remove(folder + fileName);
 }
 
-// The arguments as the application object will give them, before it exists.
+// The arguments as given, before the application object takes its own
+// options out of them.
 QStringList argumentsOf(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i)
@@ -43,13 +44,18 @@ int main(int argc, char** argv) {
   if (!instance.isFirst())
     return 0;
   decodeConstantTexts();
-  // An autostart's network and sound output need nothing of the window:
-  // they begin now and run while it is built.
-  std::shared_ptr<HeadStart> headStart = startPlaybackEarly(argumentsOf(argc, argv));
-  removeLeftoverInstaller();
+  const QStringList arguments = argumentsOf(argc, argv);
 
   QApplication app(argc, argv);
+  // The display connection has read what tuneProcess set; the environment
+  // is put back before any thread of ours starts, since the network and
+  // sound libraries read it without Qt's lock.
   platform::endStartupTuning();
+  // An autostart's network and sound output need nothing of the window:
+  // they begin now and run while it is built.
+  std::shared_ptr<HeadStart> headStart = startPlaybackEarly(arguments);
+  removeLeftoverInstaller();
+
   QApplication::setApplicationName(QStringLiteral("Eterofon"));
   QGuiApplication::setDesktopFileName(QStringLiteral(ETEROFON_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);

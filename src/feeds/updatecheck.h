@@ -4,11 +4,11 @@
 // document and offers an update when the document names a newer version.
 // Everything runs on the main thread; no widgets.
 
+#include "core/exacttimer.h"
 #include "feeds/updateoffer.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 
 struct UpdateTexts {
@@ -47,6 +47,6 @@ Q_SIGNALS:
 private:
   UpdateTexts m_texts;
   std::function<bool()> m_connected;
-  QTimer m_timer;                   // AktualizacjeTimer; main thread
+  ExactTimer m_timer;               // AktualizacjeTimer; main thread
   bool m_checkingContinues = true;  // main thread; cleared once an offer was shown
 };

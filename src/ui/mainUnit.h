@@ -18,6 +18,7 @@
 //   mainSettings.cpp  the settings window
 // Everything here runs on the main thread.
 
+#include "core/exacttimer.h"
 #include "core/startup.h"
 #include "schedule/harmonogram.h"
 #include "schedule/odswiezanie.h"
@@ -26,7 +27,6 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -145,12 +145,12 @@ private:
   ControllerState m_state;
   StartupSettings m_startup;  // the settings read at start-up
 
-  QTimer m_startTimer;           // StartTimer: once, after an autostart with "/s"
-  QTimer m_rssTimer;             // RssTimer: the podcast feed check
-  QTimer m_listeningTimer;       // SluchanieTimer: the listening time, every second
-  QTimer m_scheduleTimer;        // XmlTimer: the schedule's download, 2 s then 3 min
-  QTimer m_nowTimer;             // TerazTimer: now and next, the live reminders
-  QTimer m_scheduledStartTimer;  // AudycjaTimer: the scheduled start
+  ExactTimer m_startTimer;           // StartTimer: once, after an autostart with "/s"
+  ExactTimer m_rssTimer;             // RssTimer: the podcast feed check
+  ExactTimer m_listeningTimer;       // SluchanieTimer: the listening time, every second
+  ExactTimer m_scheduleTimer;        // XmlTimer: the schedule's download, 2 s then 3 min
+  ExactTimer m_nowTimer;             // TerazTimer: now and next, the live reminders
+  ExactTimer m_scheduledStartTimer;  // AudycjaTimer: the scheduled start
 
   // Subsystems, children of the window. A new one gets a member here and its
   // connections in wireSubsystems().

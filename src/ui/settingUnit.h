@@ -5,9 +5,10 @@
 // save() after "OK"; the only effect while it is open is the live preview of
 // the skin, which restoreSkin() undoes. Main thread only.
 
+#include "core/exacttimer.h"
+
 #include <QDialog>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
@@ -94,7 +95,7 @@ public:
   QWidget* PowiadomieniaTabSheet = nullptr;
   QPushButton* OkButton = nullptr;
   QPushButton* AnulujButton = nullptr;
-  QTimer KoloryTimer;
+  ExactTimer KoloryTimer;
 
   // Ogólne
   QCheckBox* ZasobnikCheckBox = nullptr;

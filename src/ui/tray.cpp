@@ -29,8 +29,6 @@ Tray::Tray(QWidget* menuParent)
   m_regulatorTimer.setInterval(kClickDelayMs);
   m_regulatorTimer.setSingleShot(true);
   m_schowajTimer.setSingleShot(true);
-  // A coarse timer may fire up to 5 % early; a balloon stays its full time.
-  m_schowajTimer.setTimerType(Qt::PreciseTimer);
   connectIcon();
   connectMenu();
 }

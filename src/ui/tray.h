@@ -5,11 +5,11 @@
 // owner, which connects the signals below; only the two addresses of the
 // menu (the chat and the call) are opened here. Main thread only.
 
+#include "core/exacttimer.h"
 #include "platform/zasobnik/trayicon.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class QWidget;
 class TrayMenu;
@@ -62,8 +62,8 @@ private:
 
   TrayMenu* m_menu;
   zasobnik::TrayIcon* m_icon;
-  QTimer m_regulatorTimer;         // RegulatorTimer: the single-click delay
-  QTimer m_schowajTimer;           // SchowajTimer: hides a balloon after its time
+  ExactTimer m_regulatorTimer;     // RegulatorTimer: the single-click delay
+  ExactTimer m_schowajTimer;       // SchowajTimer: hides a balloon after its time
   bool m_klikniecieIkony = false;  // KlikniecieIkony: a single click awaits its delay
   int m_sekundyPodpowiedzi = 0;
 };

@@ -11,10 +11,11 @@ namespace autostart {
 
 namespace {
 
-// Characters that make an argument need double quotes.
+// Characters that make an argument need double quotes. Every kind of blank
+// is among them: a value's blanks at either end are not part of it.
 bool isReserved(QChar c) {
   static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-  return reserved.contains(c);
+  return c.isSpace() || reserved.contains(c);
 }
 
 // Characters escaped with a backslash inside double quotes.
@@ -218,17 +219,20 @@ QString removeEntry(const QString& name) {
   return QStringLiteral("Nie można usunąć pliku %1: %2").arg(file.fileName(), file.errorString());
 }
 
+std::optional<QStringList> entryCommand(const QString& text) {
+  if (entryValue(text, QStringLiteral("Hidden")) == QStringLiteral("true"))
+    return std::nullopt;
+  const std::optional<QString> exec = entryValue(text, QStringLiteral("Exec"));
+  if (!exec)
+    return std::nullopt;
+  return execArguments(*exec);
+}
+
 bool entryRuns(const QString& name, const QStringList& command) {
   QFile file(entryPath(name));
   if (!file.open(QIODevice::ReadOnly))
     return false;
-  const QString text = QString::fromUtf8(file.readAll());
-  if (entryValue(text, QStringLiteral("Hidden")) == QStringLiteral("true"))
-    return false;
-  const std::optional<QString> exec = entryValue(text, QStringLiteral("Exec"));
-  if (!exec)
-    return false;
-  return execArguments(*exec) == command;
+  return entryCommand(QString::fromUtf8(file.readAll())) == command;
 }
 
 }  // namespace autostart

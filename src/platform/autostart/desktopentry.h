@@ -12,7 +12,7 @@
 namespace autostart {
 
 // The Exec= value that runs `arguments` (the program first): an argument
-// holding a blank or another reserved character is put in double quotes
+// holding a blank of any kind or another reserved character is put in double quotes
 // with '"', '`', '$' and '\' escaped; '%' is doubled; then the value gets the
 // escapes of a Desktop Entry string ("\\", "\n", "\t", "\r").
 QString execValue(const QStringList& arguments);
@@ -34,6 +34,11 @@ QString writeEntry(const QString& name, const QStringList& command);
 // Removes the entry; a missing entry is no error. The empty text on
 // success, else a Polish message.
 QString removeEntry(const QString& name);
+
+// The arguments the entry of this text runs: its [Desktop Entry] group's
+// Exec= value; nothing when that is missing or malformed, or the entry is
+// hidden.
+std::optional<QStringList> entryCommand(const QString& text);
 
 // True when the entry exists, is not hidden, and its Exec= runs exactly
 // `command`.

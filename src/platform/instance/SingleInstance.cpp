@@ -1,5 +1,7 @@
 #include "platform/instance/SingleInstance.h"
 
+#include "platform/system/folders.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,13 +14,19 @@ QString SingleInstance::lockPath(const QString& name) {
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty())
     return QDir(QFile::decodeName(runtime)).filePath(name);
-  // The temporary folder is shared between users: the uid keeps the lock
-  // per user.
-  return QDir(QDir::tempPath()).filePath(name + QLatin1Char('-') + QString::number(getuid()));
+  // Not the shared temporary folder: another user could make the name there
+  // first and hold it. The per-user folder is ours alone.
+  const QString folder = userTemporaryFolder(name);
+  if (folder.isEmpty())
+    return {};
+  return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
 SingleInstance::SingleInstance(const QString& name) {
-  const QByteArray path = QFile::encodeName(lockPath(name));
+  const QString where = lockPath(name);
+  if (where.isEmpty())
+    return;
+  const QByteArray path = QFile::encodeName(where);
   // O_NOFOLLOW: in a shared folder the name must not lead us elsewhere.
   m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (m_fd < 0)

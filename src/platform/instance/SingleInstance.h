@@ -19,7 +19,8 @@ public:
   bool isFirst() const { return m_first; }
 
   // Where the lock of `name` lives: $XDG_RUNTIME_DIR/<name>, or, without a
-  // runtime folder, <temporary folder>/<name>-<uid>.
+  // runtime folder, <name>.lock in the user's private folder of that name
+  // ($XDG_CACHE_HOME/<name>, mode 700); empty when there is none.
   static QString lockPath(const QString& name);
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/settings/settingsfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -52,10 +54,52 @@ QStringList spellingsOf(const QSettings& settings, const QString& name) {
   return found;
 }
 
-bool wellFormedLine(QByteArrayView line) {
-  line = line.trimmed();
-  return line.isEmpty() || line.startsWith(';') || (line.startsWith('[') && line.endsWith(']')) ||
-         line.contains('=');
+// The lines of an INI file as QSettings reads them: a line ends at a line
+// break, or at a ';' outside double quotes, which starts a comment to the
+// end of the line; a backslash takes the next character with it. QSettings
+// reports a format error for a "[" line without "]" and for a line that is
+// neither a comment nor holds an "=" outside quotes. It reports it only when
+// it reads the file, not when it serves the file from its cache, so the
+// check is ours, made on the bytes every time.
+bool wellFormedLines(QByteArrayView text) {
+  const qsizetype size = text.size();
+  qsizetype i = 0;
+  while (i < size) {
+    const char first = text[i];
+    if (first == ' ' || first == '\t' || first == '\r' || first == '\n') {
+      ++i;
+      continue;
+    }
+    if (first == ';') {
+      while (i < size && text[i] != '\n' && text[i] != '\r') {
+        ++i;
+      }
+      continue;
+    }
+    const qsizetype start = i;
+    bool inQuotes = false;
+    bool equals = false;
+    for (; i < size; ++i) {
+      const char c = text[i];
+      if (c == '\\') {
+        ++i;
+        const bool breakPair = i + 1 < size && ((text[i] == '\n' && text[i + 1] == '\r') ||
+                                                (text[i] == '\r' && text[i + 1] == '\n'));
+        i += breakPair ? 1 : 0;
+      } else if (c == '"') {
+        inQuotes = !inQuotes;
+      } else if (!inQuotes && (c == '\n' || c == '\r' || c == ';')) {
+        break;
+      } else if (!inQuotes && c == '=') {
+        equals = true;
+      }
+    }
+    const QByteArrayView line = text.sliced(start, std::min(i, size) - start);
+    if (first == '[' ? !line.contains(']') : !equals) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // QSettings skips what it cannot parse when reading but then refuses to save;
@@ -77,12 +121,7 @@ bool wellFormedIni(QByteArray content) {
   if (decoder.hasError()) {
     return false;
   }
-  for (const QByteArray& line : content.split('\n')) {
-    if (!wellFormedLine(line)) {
-      return false;
-    }
-  }
-  return true;
+  return wellFormedLines(content);
 }
 
 // True when a file is there but cannot be used as a settings file.
@@ -183,12 +222,40 @@ bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& v
       return false;
     }
   }
+  stampLaterThanCurrent(scratch.fileName());
   if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(m_path).constData()) !=
       0) {
     return false;
   }
   scratch.setAutoRemove(false);
   return true;
+}
+
+// QSettings also keeps every file it has read in that cache and reads it
+// again only when its size or its modification time, to the millisecond,
+// differs from what it saw. A file system's clock moves in ticks of several
+// milliseconds (seconds on some), so two writes of values of the same length
+// in one tick would leave every later read in this process with the first.
+// Each new version therefore gets a modification time later than the one it
+// replaces; a change made elsewhere is noticed as before.
+void SettingsFile::stampLaterThanCurrent(const QString& next) const {
+  const QFileInfo current(m_path);
+  if (!current.exists()) {
+    return;
+  }
+  const QDateTime previous = current.lastModified();
+  // A millisecond where the file system keeps finer times; whole seconds or
+  // two where it keeps only those.
+  for (const qint64 step : {1, 1000, 2000}) {
+    if (QFileInfo(next).lastModified() > previous) {
+      return;
+    }
+    QFile file(next);
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(previous.addMSecs(step), QFileDevice::FileModificationTime)) {
+      return;
+    }
+  }
 }
 
 bool SettingsFile::setAsideUnreadable() const {

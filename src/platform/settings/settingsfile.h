@@ -10,6 +10,8 @@
 //
 // Writes are atomic (a complete copy renamed over the old file) and take the
 // file's lock ("<file>.lock"), so writers in two processes do not interleave.
+// Each new version is stamped later than the one it replaces, so a read in
+// this process never gets an earlier value from QSettings' cache.
 // A file that
 // cannot be read or parsed reads as empty; before the first write over it,
 // it is moved aside to "<file>.broken" (or "<file>.broken.N") so nothing is
@@ -40,6 +42,7 @@ public:
 private:
   bool setAsideUnreadable() const;
   bool writeThroughScratchCopy(const QString& name, const QString& value) const;
+  void stampLaterThanCurrent(const QString& next) const;
 
   QString m_path;
 };

@@ -8,6 +8,10 @@ QColor shiftColour(const QColor& colour, int hue, int saturation) {
   if (hue == 0 && saturation == 0) {
     return colour;
   }
+  // The settings may hold any number: one turn at most, and the
+  // saturation's own range, before any arithmetic.
+  hue %= 360;
+  saturation = qBound(-100, saturation, 100);
   const QColor hsv = colour.toHsv();
   int h = hsv.hsvHue();
   if (h >= 0) {

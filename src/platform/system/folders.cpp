@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 QString userTemporaryFolder(const QString& programName) {
   QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
   if (!QDir::isAbsolutePath(cache)) {
@@ -21,7 +23,7 @@ QString userTemporaryFolder(const QString& programName) {
   constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                                 QFileDevice::WriteUser | QFileDevice::ExeUser;
-  if (!QFile::setPermissions(folder, kPrivate)) {
+  if (!QFile::setPermissions(folder, kPrivate) || QFileInfo(folder).ownerId() != ::getuid()) {
     return {};
   }
   return folder;

@@ -9,9 +9,11 @@ namespace platform {
 // every repaint. A setting the user has made in the environment is kept.
 void tuneProcess();
 
-// Once the application object has connected to the display: takes back
-// what tuneProcess put into the environment, so programs started from here
-// (the browser, the installer, the autostart tool) do not inherit it.
+// Once the application object has connected to the display, and before
+// any thread of ours starts: takes back what tuneProcess put into the
+// environment, so programs started from here (the browser, the installer,
+// the autostart tool) do not inherit it. Only Qt's readers of the
+// environment take the lock that guards this change.
 void endStartupTuning();
 
 }  // namespace platform

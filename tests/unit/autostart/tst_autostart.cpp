@@ -56,6 +56,8 @@ private Q_SLOTS:
                              << "\"/tmp/a\\nb/eterofon\" /s";
     QTest::newRow("polish") << "/home/żółw/eterofon"
                             << "/home/żółw/eterofon /s";
+    QTest::newRow("no-break space first") << "\u00a0/opt/eterofon"
+                                          << "\"\u00a0/opt/eterofon\" /s";
   }
 
   // Each path gives the Exec= value the Desktop Entry rules ask for, and
@@ -66,6 +68,8 @@ private Q_SLOTS:
     const QStringList command{path, QStringLiteral("/s")};
     QCOMPARE(autostart::execValue(command), exec);
     QCOMPARE(autostart::execArguments(exec), std::optional<QStringList>(command));
+    QCOMPARE(autostart::entryCommand(autostart::entryText(QStringLiteral("Eterofon"), command)),
+             std::optional<QStringList>(command));
   }
 
   void malformedExec_data() {

@@ -141,6 +141,27 @@ private Q_SLOTS:
     QCOMPARE(CzytajTekst(kKlucz, "Skora", ""), QStringLiteral("Żółta"));
   }
 
+  // A turn of the volume wheel: values of the same length written quicker
+  // than the file system's clock ticks (on tmpfs, or wherever time stamps
+  // are coarse). Every read must give the value just written.
+  void readAfterWriteGivesWhatWasWritten() {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/eterofon-rejestr-XXXXXX"));
+    if (!shm.isValid()) {
+      QSKIP("no /dev/shm here");
+    }
+    qputenv("XDG_CONFIG_HOME", shm.path().toUtf8());
+    int stale = 0;
+    for (int i = 0; i < 200; ++i) {
+      const int first = 10 + i % 45;
+      const int second = first + 45;
+      ZapiszLiczbe(kKlucz, "PoziomGlosnosci", first);
+      stale += CzytajLiczbe(kKlucz, "PoziomGlosnosci", -1) != first;
+      ZapiszLiczbe(kKlucz, "PoziomGlosnosci", second);
+      stale += CzytajLiczbe(kKlucz, "PoziomGlosnosci", -1) != second;
+    }
+    QCOMPARE(stale, 0);
+  }
+
   void handEditsInEditorsForms_data() {
     QTest::addColumn<QByteArray>("tresc");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\nPoziomGlosnosci=7\n");
@@ -148,6 +169,8 @@ private Q_SLOTS:
     QTest::newRow("comments and spaces")
         << QByteArray("; moje\n; ustawienia\n[General]\n  PoziomGlosnosci = 7\n\n");
     QTest::newRow("no section") << QByteArray("PoziomGlosnosci=7");
+    QTest::newRow("quoted value over two lines")
+        << QByteArray("[General]\nSkora=\"a\nb\"\nPoziomGlosnosci=7\n");
   }
 
   void handEditsInEditorsForms() {
@@ -170,6 +193,13 @@ private Q_SLOTS:
     QTest::newRow("cut in the middle of a line") << QByteArray("[General]\nPoziomGlosnosci=10\nSko");
     QTest::newRow("hash comment") << QByteArray("# ustawienia\n[General]\nPoziomGlosnosci=10\n");
     QTest::newRow("invalid utf-8") << QByteArray("[General]\nSkora=\xc5\n");
+    // Lines as QSettings splits them: at a carriage return, and before a ';'.
+    QTest::newRow("unclosed section with an equals sign") << QByteArray("[General=1\nPoziomGlosnosci=10\n");
+    QTest::newRow("line without value after a carriage return")
+        << QByteArray("[General]\nPoziomGlosnosci=10\rSkora\n");
+    QTest::newRow("line without value before a comment")
+        << QByteArray("[General]\nSkora;=x\nPoziomGlosnosci=10\n");
+    QTest::newRow("equals sign only in quotes") << QByteArray("[General]\n\"Skora=x\"\nPoziomGlosnosci=10\n");
   }
 
   void malformedFileReadsAsDefaultsAndIsKeptAside() {

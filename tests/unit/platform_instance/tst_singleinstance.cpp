@@ -1,8 +1,12 @@
 #include "platform/instance/SingleInstance.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -50,16 +54,54 @@ private Q_SLOTS:
     QVERIFY(SingleInstance(QStringLiteral("Eterofon")).isFirst());
   }
 
-  void withoutRuntimeFolderUsesTemporaryFolderPerUser() {
+  void withoutRuntimeFolderUsesThePrivateCacheFolder() {
     qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     const QString path = SingleInstance::lockPath(QStringLiteral("Eterofon"));
-    QCOMPARE(path, m_dir.filePath(QStringLiteral("Eterofon-%1").arg(::getuid())));
+    QCOMPARE(path, cache.filePath(QStringLiteral("Eterofon/Eterofon.lock")));
+    struct stat folder {};
+    QCOMPARE(::stat(QFile::encodeName(cache.filePath(QStringLiteral("Eterofon"))).constData(), &folder), 0);
+    QCOMPARE(folder.st_mode & 0777, 0700u);
     SingleInstance first(QStringLiteral("Eterofon"));
     QVERIFY(first.isFirst());
     QVERIFY(QFile::exists(path));
     QVERIFY(!SingleInstance(QStringLiteral("Eterofon")).isFirst());
+    qunsetenv("XDG_CACHE_HOME");
+  }
+
+  // Anyone may make a file in the shared temporary folder: a name there,
+  // made and held by someone else, must not keep the program from starting.
+  void lockPlantedInTheSharedFolderIsNotOurs() {
+    qunsetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    const QByteArray planted =
+        QFile::encodeName(m_dir.filePath(QStringLiteral("Eterofon-%1").arg(::getuid())));
+    const int fd = ::open(planted.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    QVERIFY(SingleInstance(QStringLiteral("Eterofon")).isFirst());
+    ::close(fd);
     qunsetenv("TMPDIR");
+    qunsetenv("XDG_CACHE_HOME");
+  }
+
+  // A cache folder that is a link to somewhere else is not used.
+  void linkedCacheFolderIsNotFollowed() {
+    qunsetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir cache;
+    QTemporaryDir elsewhere;
+    QVERIFY(cache.isValid() && elsewhere.isValid());
+    QVERIFY(QFile::link(elsewhere.path(), cache.filePath(QStringLiteral("Eterofon"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    QCOMPARE(SingleInstance::lockPath(QStringLiteral("Eterofon")), QString());
+    QVERIFY(SingleInstance(QStringLiteral("Eterofon")).isFirst());
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+    qunsetenv("XDG_CACHE_HOME");
   }
 
   void unusableFolderDoesNotKeepProgramFromStarting() {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <climits>
 
 namespace {
 
@@ -142,6 +143,29 @@ private Q_SLOTS:
         QStringLiteral("z"), QStringLiteral("/* eterofon-skin base: #000080; */")));
     QCOMPARE(qApp->styleSheet(), QString());
     QTRY_COMPARE(window.fieldColour(), QColor(0, 0, 128));
+  }
+
+  // A hand-edited settings file may hold any number for the hue and the
+  // saturation: they act as one turn and as the saturation's own range.
+  void shiftOfAnyNumber_data() {
+    QTest::addColumn<int>("hue");
+    QTest::addColumn<int>("saturation");
+    QTest::addColumn<int>("sameHue");
+    QTest::addColumn<int>("sameSaturation");
+    QTest::newRow("largest") << INT_MAX << INT_MAX << INT_MAX % 360 << 100;
+    QTest::newRow("smallest") << INT_MIN << INT_MIN << INT_MIN % 360 << -100;
+    QTest::newRow("many turns") << 360 * 1000 + 120 << 0 << 120 << 0;
+  }
+
+  void shiftOfAnyNumber() {
+    QFETCH(int, hue);
+    QFETCH(int, saturation);
+    QFETCH(int, sameHue);
+    QFETCH(int, sameSaturation);
+    for (const QColor& colour : {QColor(128, 0, 0), QColor(30, 120, 60), QColor(90, 90, 90)}) {
+      QCOMPARE(skory::shiftColour(colour, hue, saturation),
+               skory::shiftColour(colour, sameHue, sameSaturation));
+    }
   }
 
   // The built-in skin leaves the windows in the desktop's colours and gives
