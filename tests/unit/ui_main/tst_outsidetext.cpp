@@ -9,6 +9,7 @@
 #include "ui/liveUnit.h"
 #include "ui/rssUnit.h"
 #include "ui/scheduleUnit.h"
+#include "ui/widgets/linklabel.h"
 #include "ui/widgets/mainview.h"
 #include "ui/widgets/plaintext.h"
 
@@ -154,7 +155,7 @@ void OutsideTextTest::scheduleWindow() {
   slot.Opis = m_title;
   slot.Link = QStringLiteral("http://example.org/?a=<b>&b=") + m_title;
   ramowka.Dni[today].Audycje = {slot};
-  TRamowkaForma window(ramowka, QString(), now);
+  TRamowkaForma window(ramowka, QString(), [now] { return now; });
   walk(&window);
   QVERIFY(window.RamowkaCheckListBox->item(0)->text().endsWith(m_name));
   QCOMPARE(shown(window.OpisLabel->text(), window.OpisLabel->textFormat()), m_title);
