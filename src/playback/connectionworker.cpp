@@ -29,7 +29,11 @@ void ConnectionWorker::WatekPolaczeniaProc(const QString& playlist) {
 
 void ConnectionWorker::PolaczStrumien() {
   audio::Engine& engine = *m_job.engine;
-  audio::StreamHandle stream = m_job.headStart ? m_job.headStart->stream(m_job.address, m_job.net) : 0;
+  audio::Error early = audio::Error::Ok;
+  audio::StreamHandle stream =
+      m_job.headStart ? m_job.headStart->stream(m_job.address, m_job.net, &early) : 0;
+  if (stream == 0 && early != audio::Error::Ok)
+    return fail(0, static_cast<int>(early));  // the opening begun at launch was this attempt's one
   if (stream == 0)
     stream = engine.openUrl(m_job.address);
   if (stream == 0)

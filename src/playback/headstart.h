@@ -55,8 +55,12 @@ public:
   // this head start does not cover `url`, failed or was cancelled.
   std::optional<QByteArray> playlist(const QString& url);
   // Connection thread: the stream opened from `address` with `net`, once
-  // open; 0 when not covered, failed or cancelled. The caller owns it then.
-  audio::StreamHandle stream(const QString& address, const audio::NetConfig& net);
+  // open; 0 when not covered or cancelled. The caller owns it then. When the
+  // head start's opening of that very stream failed, 0 with `failure` set to
+  // the engine's error: that opening was the attempt's own, and a second one
+  // would only double the wait before the failure shows.
+  audio::StreamHandle stream(const QString& address, const audio::NetConfig& net,
+                             audio::Error* failure = nullptr);
 
   // Any thread. Idempotent.
   void cancel();
