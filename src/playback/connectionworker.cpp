@@ -15,9 +15,12 @@ void ConnectionWorker::WatekPolaczeniaProc(const QString& playlist) {
   if (m_job.address.isEmpty()) {
     // A playlist fetched since launch is taken as it is; the wait is short,
     // as the head start began its fetch before this attempt.
-    std::optional<QByteArray> early = m_job.headStart ? m_job.headStart->playlist(playlist) : std::nullopt;
-    m_job.relay->post(
-        [attempt, playlist, early](PlaybackController& c) { c.lookUp(attempt, playlist, early); });
+    bool unreachable = false;
+    std::optional<QByteArray> early =
+        m_job.headStart ? m_job.headStart->playlist(playlist, &unreachable) : std::nullopt;
+    m_job.relay->post([attempt, playlist, early, unreachable](PlaybackController& c) {
+      c.lookUp(attempt, playlist, early, unreachable);
+    });
     return;
   }
   m_job.relay->post([attempt](PlaybackController& c) {

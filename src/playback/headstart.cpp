@@ -45,6 +45,7 @@ struct HeadStart::Shared {
   bool handedOver = false;                      // guarded by mutex; set on the main thread
   bool playlistDone = false;                    // guarded by mutex; the head start's thread
   std::optional<QByteArray> playlistText;       // guarded by mutex; the head start's thread
+  bool playlistUnreachable = false;             // guarded by mutex; the head start\'s thread
   QString address;                              // guarded by mutex; the head start's thread
   bool streamDone = false;                      // guarded by mutex; the head start's thread
   audio::StreamHandle stream = 0;               // guarded by mutex; 0 again once taken or freed
@@ -93,13 +94,15 @@ void HeadStart::cancel() {
     d->engine->free(unclaimed);
 }
 
-std::optional<QByteArray> HeadStart::playlist(const QString& url) {
+std::optional<QByteArray> HeadStart::playlist(const QString& url, bool* unreachable) {
   std::unique_lock lock(d->mutex);
   if (d->cancelled || url != d->plan.playlist)
     return std::nullopt;
   d->wanted = true;
   d->changed.notify_all();
   d->changed.wait(lock, [this] { return d->cancelled || d->playlistDone; });
+  if (unreachable && !d->cancelled)
+    *unreachable = d->playlistUnreachable;
   return d->cancelled ? std::nullopt : d->playlistText;
 }
 
@@ -136,6 +139,7 @@ std::optional<QByteArray> HeadStart::Shared::fetchPlaylist() {
   std::optional<QByteArray> result = text->get(QUrl(plan.playlist));
   std::lock_guard lock(mutex);
   fetch.reset();
+  playlistUnreachable = !result && text->unreachable();
   return result;
 }
 

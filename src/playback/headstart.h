@@ -52,8 +52,11 @@ public:
 
   // Connection thread: the playlist fetched from `url`, once it is in (an
   // attempt asking for it ends the wait for the start delay); nothing when
-  // this head start does not cover `url`, failed or was cancelled.
-  std::optional<QByteArray> playlist(const QString& url);
+  // this head start does not cover `url`, failed or was cancelled. With
+  // nothing, `unreachable` tells that the server could not be reached or did
+  // not answer in time: the attempt's own fetch would only fail again after
+  // the same wait.
+  std::optional<QByteArray> playlist(const QString& url, bool* unreachable = nullptr);
   // Connection thread: the stream opened from `address` with `net`, once
   // open; 0 when not covered or cancelled. The caller owns it then. When the
   // head start's opening of that very stream failed, 0 with `failure` set to
