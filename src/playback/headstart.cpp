@@ -45,7 +45,7 @@ struct HeadStart::Shared {
   bool handedOver = false;                      // guarded by mutex; set on the main thread
   bool playlistDone = false;                    // guarded by mutex; the head start's thread
   std::optional<QByteArray> playlistText;       // guarded by mutex; the head start's thread
-  bool playlistUnreachable = false;             // guarded by mutex; the head start\'s thread
+  bool playlistUnreachable = false;             // guarded by mutex; the head start's thread
   QString address;                              // guarded by mutex; the head start's thread
   bool streamDone = false;                      // guarded by mutex; the head start's thread
   audio::StreamHandle stream = 0;               // guarded by mutex; 0 again once taken or freed

@@ -8,7 +8,10 @@
 // player's first attempt asks for the playlist and the stream it would
 // fetch and open itself, takes them when they match, and goes its usual way
 // (texts, buffering, the sound on its connection thread). What does not
-// match or failed is done again the ordinary way.
+// match is done again the ordinary way, and so is a playlist the engine's
+// client cannot fetch (https); a stream whose opening failed, or a playlist
+// server that could not be reached or did not answer in time, is the
+// attempt's failure, as it would be the second time after the same wait.
 //
 // Lifecycle: made in main() right after the single-instance check; handed
 // to the player, whose first attempt uses it and then cancels it. Cancelling

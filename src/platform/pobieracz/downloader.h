@@ -19,7 +19,7 @@
 // request's cap: the pace's setup time plus the cap at the pace's rate, the
 // slowest link downloads are sized for. A request that needs a declared
 // length gets the setup time for the answer's head, then the declared
-// length at that rate (an installer of 50 MB: about two hours). A total
+// length at that rate (an installer of 50 MB: under two hours). A total
 // time-out set explicitly replaces the deadline.
 //
 // Text mode: the body is handed over as bytes, whatever the HTTP status (an
