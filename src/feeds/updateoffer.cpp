@@ -1,6 +1,7 @@
 #include "feeds/updateoffer.h"
 
 #include "core/servicedocument.h"
+#include "platform/address/webaddress.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -67,9 +68,7 @@ std::optional<UpdateOffer> newerVersion(const QString& ownVersion, const QByteAr
   const auto server = serverVersion.isEmpty() ? own : versionNumber(serverVersion);
   if (!own || !server || *server <= *own)
     return std::nullopt;
-  const QUrl address(doc->download, QUrl::StrictMode);
-  if (!address.isValid() || (address.scheme() != u"http" && address.scheme() != u"https") ||
-      address.host().isEmpty())
+  if (!webaddress::allowed(QUrl(doc->download, QUrl::StrictMode)))
     return std::nullopt;
   return UpdateOffer{doc->version, doc->download};
 }

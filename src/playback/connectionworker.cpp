@@ -15,9 +15,12 @@ void ConnectionWorker::WatekPolaczeniaProc(const QString& playlist) {
   if (m_job.address.isEmpty()) {
     // A playlist fetched since launch is taken as it is; the wait is short,
     // as the head start began its fetch before this attempt.
-    std::optional<QByteArray> early = m_job.headStart ? m_job.headStart->playlist(playlist) : std::nullopt;
-    m_job.relay->post(
-        [attempt, playlist, early](PlaybackController& c) { c.lookUp(attempt, playlist, early); });
+    bool unreachable = false;
+    std::optional<QByteArray> early =
+        m_job.headStart ? m_job.headStart->playlist(playlist, &unreachable) : std::nullopt;
+    m_job.relay->post([attempt, playlist, early, unreachable](PlaybackController& c) {
+      c.lookUp(attempt, playlist, early, unreachable);
+    });
     return;
   }
   m_job.relay->post([attempt](PlaybackController& c) {
@@ -29,7 +32,11 @@ void ConnectionWorker::WatekPolaczeniaProc(const QString& playlist) {
 
 void ConnectionWorker::PolaczStrumien() {
   audio::Engine& engine = *m_job.engine;
-  audio::StreamHandle stream = m_job.headStart ? m_job.headStart->stream(m_job.address, m_job.net) : 0;
+  audio::Error early = audio::Error::Ok;
+  audio::StreamHandle stream =
+      m_job.headStart ? m_job.headStart->stream(m_job.address, m_job.net, &early) : 0;
+  if (stream == 0 && early != audio::Error::Ok)
+    return fail(0, static_cast<int>(early));  // the opening begun at launch was this attempt's one
   if (stream == 0)
     stream = engine.openUrl(m_job.address);
   if (stream == 0)

@@ -40,15 +40,17 @@ struct HeadStart::Shared {
 
   std::mutex mutex;
   std::condition_variable changed;
-  bool cancelled = false;                   // guarded by mutex; any thread
-  bool wanted = false;                      // guarded by mutex; set by an attempt that asks
-  bool handedOver = false;                  // guarded by mutex; set on the main thread
-  bool playlistDone = false;                // guarded by mutex; the head start's thread
-  std::optional<QByteArray> playlistText;   // guarded by mutex; the head start's thread
-  QString address;                          // guarded by mutex; the head start's thread
-  bool streamDone = false;                  // guarded by mutex; the head start's thread
-  audio::StreamHandle stream = 0;           // guarded by mutex; 0 again once taken or freed
-  std::shared_ptr<audio::TextFetch> fetch;  // guarded by mutex; while the playlist comes
+  bool cancelled = false;                       // guarded by mutex; any thread
+  bool wanted = false;                          // guarded by mutex; set by an attempt that asks
+  bool handedOver = false;                      // guarded by mutex; set on the main thread
+  bool playlistDone = false;                    // guarded by mutex; the head start's thread
+  std::optional<QByteArray> playlistText;       // guarded by mutex; the head start's thread
+  bool playlistUnreachable = false;             // guarded by mutex; the head start's thread
+  QString address;                              // guarded by mutex; the head start's thread
+  bool streamDone = false;                      // guarded by mutex; the head start's thread
+  audio::StreamHandle stream = 0;               // guarded by mutex; 0 again once taken or freed
+  audio::Error streamError = audio::Error::Ok;  // guarded by mutex; why the opening failed
+  std::shared_ptr<audio::TextFetch> fetch;      // guarded by mutex; while the playlist comes
 };
 
 HeadStart::HeadStart(std::shared_ptr<audio::Engine> engine, Plan plan)
@@ -92,17 +94,20 @@ void HeadStart::cancel() {
     d->engine->free(unclaimed);
 }
 
-std::optional<QByteArray> HeadStart::playlist(const QString& url) {
+std::optional<QByteArray> HeadStart::playlist(const QString& url, bool* unreachable) {
   std::unique_lock lock(d->mutex);
   if (d->cancelled || url != d->plan.playlist)
     return std::nullopt;
   d->wanted = true;
   d->changed.notify_all();
   d->changed.wait(lock, [this] { return d->cancelled || d->playlistDone; });
+  if (unreachable && !d->cancelled)
+    *unreachable = d->playlistUnreachable;
   return d->cancelled ? std::nullopt : d->playlistText;
 }
 
-audio::StreamHandle HeadStart::stream(const QString& address, const audio::NetConfig& net) {
+audio::StreamHandle HeadStart::stream(const QString& address, const audio::NetConfig& net,
+                                      audio::Error* failure) {
   if (net != d->plan.net)
     return 0;
   std::unique_lock lock(d->mutex);
@@ -110,6 +115,8 @@ audio::StreamHandle HeadStart::stream(const QString& address, const audio::NetCo
   if (d->cancelled || address != d->address)
     return 0;
   d->changed.wait(lock, [this] { return d->cancelled || d->streamDone; });
+  if (failure && !d->cancelled)
+    *failure = std::exchange(d->streamError, audio::Error::Ok);
   return std::exchange(d->stream, 0);
 }
 
@@ -132,6 +139,7 @@ std::optional<QByteArray> HeadStart::Shared::fetchPlaylist() {
   std::optional<QByteArray> result = text->get(QUrl(plan.playlist));
   std::lock_guard lock(mutex);
   fetch.reset();
+  playlistUnreachable = !result && text->unreachable();
   return result;
 }
 
@@ -158,14 +166,17 @@ void HeadStart::Shared::run() {
 
 void HeadStart::Shared::openStream(const QString& found) {
   audio::StreamHandle opened = 0;
+  audio::Error error = audio::Error::Ok;  // stays Ok when the sound output did not open
   if (engine->isInitialised()) {
     engine->setNetConfig(plan.net);  // the same values the player sets
     opened = engine->openUrl(found);
+    error = opened ? audio::Error::Ok : engine->lastError();
   }
   {
     std::lock_guard lock(mutex);
     if (!cancelled) {
       stream = opened;
+      streamError = error;
       opened = 0;
     }
     streamDone = true;

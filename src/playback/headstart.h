@@ -8,7 +8,10 @@
 // player's first attempt asks for the playlist and the stream it would
 // fetch and open itself, takes them when they match, and goes its usual way
 // (texts, buffering, the sound on its connection thread). What does not
-// match or failed is done again the ordinary way.
+// match is done again the ordinary way, and so is a playlist the engine's
+// client cannot fetch (https); a stream whose opening failed, or a playlist
+// server that could not be reached or did not answer in time, is the
+// attempt's failure, as it would be the second time after the same wait.
 //
 // Lifecycle: made in main() right after the single-instance check; handed
 // to the player, whose first attempt uses it and then cancels it. Cancelling
@@ -52,11 +55,18 @@ public:
 
   // Connection thread: the playlist fetched from `url`, once it is in (an
   // attempt asking for it ends the wait for the start delay); nothing when
-  // this head start does not cover `url`, failed or was cancelled.
-  std::optional<QByteArray> playlist(const QString& url);
+  // this head start does not cover `url`, failed or was cancelled. With
+  // nothing, `unreachable` tells that the server could not be reached or did
+  // not answer in time: the attempt's own fetch would only fail again after
+  // the same wait.
+  std::optional<QByteArray> playlist(const QString& url, bool* unreachable = nullptr);
   // Connection thread: the stream opened from `address` with `net`, once
-  // open; 0 when not covered, failed or cancelled. The caller owns it then.
-  audio::StreamHandle stream(const QString& address, const audio::NetConfig& net);
+  // open; 0 when not covered or cancelled. The caller owns it then. When the
+  // head start's opening of that very stream failed, 0 with `failure` set to
+  // the engine's error: that opening was the attempt's own, and a second one
+  // would only double the wait before the failure shows.
+  audio::StreamHandle stream(const QString& address, const audio::NetConfig& net,
+                             audio::Error* failure = nullptr);
 
   // Any thread. Idempotent.
   void cancel();

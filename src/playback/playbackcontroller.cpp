@@ -177,13 +177,15 @@ void PlaybackController::startWorker(std::function<void(ConnectionWorker&)> body
   });
 }
 
-void PlaybackController::lookUp(int attempt, const QString& playlist,
-                                const std::optional<QByteArray>& early) {
+void PlaybackController::lookUp(int attempt, const QString& playlist, const std::optional<QByteArray>& early,
+                                bool unreachable) {
   if (!current(attempt))
     return;
   PokazInformacje(QStringLiteral("pobieram informacje o strumieniu..."));
   if (early)
     return ListaDoneString(nullptr, *early);
+  if (unreachable)
+    return ListaError(nullptr);
   auto* downloader = new Downloader(m_texts.nazwaAgenta, this);
   downloader->setTotalTimeoutMs(m_timing.phaseMs);
   connect(downloader, &Downloader::textDone, this, &PlaybackController::ListaDoneString);

@@ -156,8 +156,10 @@ private:
 
   // Reports of the connection thread, each tagged with its attempt.
   bool current(int attempt) const { return attempt == m_attempt && !m_shutDown; }
-  // `early`: the playlist's text when a head start fetched it already.
-  void lookUp(int attempt, const QString& playlist, const std::optional<QByteArray>& early);
+  // `early`: the playlist's text when a head start fetched it already;
+  // `unreachable`: its fetch found no server to answer in time, which counts
+  // as this attempt's failed download.
+  void lookUp(int attempt, const QString& playlist, const std::optional<QByteArray>& early, bool unreachable);
   void notifyService();
   void streamFailed(int attempt, audio::StreamHandle stream, int code);
   void streamReady(int attempt, audio::StreamHandle stream, std::shared_ptr<TitleReader> reader);

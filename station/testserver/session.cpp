@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QUrl>
 
 namespace {
 
@@ -26,6 +27,13 @@ QByteArray icyTitle(int n) {
       "Zefirada - Poranek",
   };
   return titles[n % 3];
+}
+
+// An HLS playlist of one segment at `segment`, as written.
+QByteArray hlsPlaylist(const QByteArray& segment) {
+  return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:5\n#EXT-X-MEDIA-SEQUENCE:0\n"
+         "#EXTINF:4.0,\n" +
+         segment + "\n#EXT-X-ENDLIST\n";
 }
 
 }  // namespace
@@ -53,6 +61,8 @@ void Session::readRequest() {
   m_wantsMetadata = m_request.toLower().contains("icy-metadata: 1");
   const QList<QByteArray> words = m_request.left(m_request.indexOf('\n')).split(' ');
   QString path = words.size() > 1 ? QString::fromLatin1(words[1]).mid(1) : QString();
+  if (!path.contains(QLatin1Char('?')) && path.endsWith(QLatin1String(".mp3")))
+    path.chop(4);  // as an HLS segment's address needs: /end.mp3 is /end
   start(path.isEmpty() ? m_defaultScenario : path);
 }
 
@@ -162,7 +172,18 @@ void Session::tick() {
 
 void Session::start(const QString& scenario) {
   m_scenario = scenario;
-  if (scenario == QLatin1String("html")) {
+  // The target of "moved" and the segment of "hls" come percent-encoded in
+  // the query and go out as they are, whatever their scheme.
+  const QByteArray query =
+      QUrl::fromPercentEncoding(scenario.section(QLatin1Char('='), 1).toLatin1()).toUtf8();
+  if (scenario.startsWith(QLatin1String("moved?to="))) {
+    m_socket->write("HTTP/1.0 302 Found\r\nLocation: " + query + "\r\nContent-Length: 0\r\n\r\n");
+    m_socket->disconnectFromHost();
+  } else if (scenario.startsWith(QLatin1String("hls?segment="))) {
+    reply("200 OK", "application/vnd.apple.mpegurl", hlsPlaylist(query));
+  } else if (scenario.startsWith(QLatin1String("hlsbare?segment="))) {
+    reply("200 OK", "application/octet-stream", hlsPlaylist(query));
+  } else if (scenario == QLatin1String("html")) {
     reply("200 OK", "text/html; charset=utf-8", kHtml);
   } else if (scenario == QLatin1String("error")) {
     reply("503 Service Unavailable", "text/html", kHtml);

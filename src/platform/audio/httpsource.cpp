@@ -1,5 +1,7 @@
 #include "platform/audio/httpsource.h"
 
+#include "platform/address/webaddress.h"
+
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -270,9 +272,12 @@ Error HttpSource::readHead() {
 }
 
 Error HttpSource::open(const QUrl& start) {
+  if (!webaddress::allowed(start)) {
+    return Error::FileOpen;
+  }
   m_url = start;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-    if (m_url.scheme() != QLatin1String("http")) {
+    if (m_url.scheme().toLower() != QLatin1String("http")) {
       m_otherScheme = true;
       return Error::Ok;
     }
@@ -290,7 +295,11 @@ Error HttpSource::open(const QUrl& start) {
       return error;
     }
     if (isRedirect(m_head.status) && !m_head.location.empty()) {
-      m_url = m_url.resolved(QUrl(QString::fromStdString(m_head.location)));
+      const QUrl target = m_url.resolved(QUrl(QString::fromStdString(m_head.location)));
+      if (!webaddress::redirectAllowed(m_url, target)) {
+        return Error::FileOpen;
+      }
+      m_url = target;
       continue;
     }
     if (m_head.status >= 300) {

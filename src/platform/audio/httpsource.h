@@ -28,9 +28,10 @@ public:
   HttpSource(const HttpSource&) = delete;
   HttpSource& operator=(const HttpSource&) = delete;
 
-  // Connects and reads the head, following up to 5 redirects. When a
-  // redirect leads to another scheme (https), returns Ok with otherScheme()
-  // set and the target in url(). Caller's thread.
+  // Connects and reads the head, following up to 5 redirects. Only http
+  // and https addresses are opened, and no redirect leads elsewhere
+  // (webaddress): anything else is FileOpen. When a redirect leads to https,
+  // returns Ok with otherScheme() set and the target in url(). Caller's thread.
   Error open(const QUrl& url);
   bool otherScheme() const { return m_otherScheme; }
   const QUrl& url() const { return m_url; }

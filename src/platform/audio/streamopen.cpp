@@ -1,4 +1,5 @@
 // Opening a stream and its demux thread.
+#include "platform/address/webaddress.h"
 #include "platform/audio/httpsource.h"
 #include "platform/audio/icyprotocol.h"
 #include "platform/audio/stream.h"
@@ -33,6 +34,16 @@ constexpr unsigned kStreamIndexBytes = 4096;
 // stream gather in the socket before it wakes: a station that sends a
 // segment every 90 ms wakes it four times a second instead of eleven.
 constexpr std::int64_t kGatherMs = 250;
+
+// FFmpeg's protocols for an address from outside, given to every open of
+// one and inherited by its nested opens (an HLS playlist's segments, a
+// demuxer's references): http and https, the tcp and tls beneath them,
+// crypto for encrypted HLS segments over those, and httpproxy for https
+// through the proxy the environment names. A local file, a pipe or a raw
+// socket named by a server never opens.
+constexpr char kWebProtocols[] = "http,https,tcp,tls,crypto,httpproxy";
+// A sound file the program plays from the disk opens as a file and nothing else.
+constexpr char kFileProtocols[] = "file";
 
 // The demuxer for a Content-Type; null when it does not say (then probe).
 // Probing an Icecast MP3 stream that starts mid-frame takes seconds.
@@ -146,7 +157,7 @@ void Stream::onMetadata(std::string_view block) {
 
 Error Stream::openUrl(const QString& address, const NetConfig& config) {
   const QUrl url(address);
-  if (!url.isValid() || url.host().isEmpty()) {
+  if (!webaddress::allowed(url)) {
     return Error::FileOpen;
   }
   m_openDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(config.openMs);
@@ -211,6 +222,9 @@ Error Stream::openUrl(const QString& address, const NetConfig& config) {
 // and buffer length as our own client, the open bounded in all by the
 // interrupt callback.
 Error Stream::openFfmpegUrl(const std::string& url, const NetConfig& config) {
+  if (!webaddress::allowed(QUrl(QString::fromStdString(url)))) {
+    return Error::FileOpen;
+  }
   if (!loadFfmpeg()) {
     return Error::Init;
   }
@@ -218,6 +232,7 @@ Error Stream::openFfmpegUrl(const std::string& url, const NetConfig& config) {
   m_format->interrupt_callback = {&Stream::interruptThunk, this};
   m_format->max_index_size = kStreamIndexBytes;
   AVDictionary* options = nullptr;
+  ff().av_dict_set(&options, "protocol_whitelist", kWebProtocols, 0);
   ff().av_dict_set(&options, "icy", "1", 0);
   ff().av_dict_set(&options, "user_agent", config.userAgent.toUtf8().constData(), 0);
   ff().av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(config.timeoutMs) * 1000, 0);
@@ -258,7 +273,10 @@ Error Stream::openFile(const QString& path) {
   m_format = ff().avformat_alloc_context();
   m_format->interrupt_callback = {&Stream::interruptThunk, this};
   const QByteArray name = path.toUtf8();
-  const int code = ff().avformat_open_input(&m_format, name.constData(), nullptr, nullptr);
+  AVDictionary* options = nullptr;
+  ff().av_dict_set(&options, "protocol_whitelist", kFileProtocols, 0);
+  const int code = ff().avformat_open_input(&m_format, name.constData(), nullptr, &options);
+  ff().av_dict_free(&options);
   if (code < 0) {
     return code == AVERROR(ENOENT) || code == AVERROR(EACCES) || code == AVERROR(EISDIR) ? Error::FileOpen
                                                                                          : Error::FileFormat;
@@ -280,7 +298,10 @@ Error Stream::openDemuxer(const char* url, AVIOContext* pb, const std::string& c
   if (!format && ff().av_probe_input_buffer2(pb, &format, url, nullptr, 0, 64 * 1024) < 0) {
     return m_readError != Error::Ok ? m_readError : Error::FileFormat;
   }
-  const int code = ff().avformat_open_input(&m_format, url, format, nullptr);
+  AVDictionary* options = nullptr;
+  ff().av_dict_set(&options, "protocol_whitelist", kWebProtocols, 0);
+  const int code = ff().avformat_open_input(&m_format, url, format, &options);
+  ff().av_dict_free(&options);
   if (code < 0) {
     // avformat_open_input frees the context on failure, not our I/O.
     ff().av_freep(&pb->buffer);

@@ -19,16 +19,21 @@ void TextFetch::interrupt() {
 
 std::optional<QByteArray> TextFetch::get(const QUrl& url) {
   m_http->setDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_totalMs));
-  if (m_http->open(url) != Error::Ok || m_http->otherScheme())
+  const Error opened = m_http->open(url);
+  if (opened != Error::Ok || m_http->otherScheme()) {
+    m_unreachable = opened == Error::Timeout || opened == Error::Connect;
     return std::nullopt;
+  }
   QByteArray text;
   char chunk[8192];
   for (;;) {
     const int n = m_http->read(chunk, sizeof chunk);
     if (n == HttpSource::Closed)
       break;
-    if (n < 0 || text.size() + n > m_maxBytes)
+    if (n < 0 || text.size() + n > m_maxBytes) {
+      m_unreachable = n == HttpSource::TimedOut || n == HttpSource::Failed;
       return std::nullopt;
+    }
     text.append(chunk, n);
   }
   if (text.isEmpty())

@@ -28,6 +28,10 @@ public:
 
   // Caller's thread; once per object.
   std::optional<QByteArray> get(const QUrl& url);
+  // After get() gave nothing: the server could not be reached, or did not
+  // answer or went quiet in time, so an ordinary download would only fail
+  // the same way after the same wait.
+  bool unreachable() const { return m_unreachable; }
   // Any thread, also before get(): the fetch ends at once with nothing.
   void interrupt();
 
@@ -35,6 +39,7 @@ private:
   std::unique_ptr<HttpSource> m_http;
   int m_totalMs;
   std::int64_t m_maxBytes;
+  bool m_unreachable = false;
 };
 
 }  // namespace audio

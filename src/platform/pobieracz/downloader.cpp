@@ -1,5 +1,7 @@
 #include "platform/pobieracz/downloader.h"
 
+#include "platform/address/webaddress.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,7 +10,12 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
+
+Downloader::Pace g_pace;  // main thread
 
 // One manager for every request of the main thread; it lives as long as the
 // application object, so no request outlives it.
@@ -27,9 +34,25 @@ bool transportError(QNetworkReply::NetworkError error) {
 
 }  // namespace
 
+Downloader::Pace Downloader::pace() {
+  return g_pace;
+}
+
+void Downloader::setPace(const Pace& pace) {
+  g_pace = pace;
+}
+
+qint64 Downloader::deadlineMs(qint64 bytes, const Pace& pace) {
+  const qint64 rate = std::max<qint64>(pace.bytesPerSecond, 1);
+  const qint64 seconds = std::max<qint64>(bytes, 0) / rate;
+  const qint64 rest = std::max<qint64>(bytes, 0) % rate;
+  return std::max(pace.setupMs, 0) + seconds * 1000 + (rest * 1000 + rate - 1) / rate;
+}
+
 Downloader::Downloader(const QString& agent, QObject* parent)
     : QObject(parent),
-      m_agent(agent) {}
+      m_agent(agent),
+      m_pace(g_pace) {}
 
 Downloader::~Downloader() {
   if (m_reply) {
@@ -60,30 +83,66 @@ void Downloader::getFile(const QUrl& url, const QString& fileName) {
 }
 
 void Downloader::start(const QUrl& url) {
+  if (!webaddress::allowed(url)) {
+    const QString reason = QStringLiteral("not an http(s) address: %1").arg(url.toDisplayString());
+    QMetaObject::invokeMethod(
+        this, [this, reason] { fail(reason); }, Qt::QueuedConnection);
+    return;
+  }
+  m_at = url;
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, m_agent);
   request.setRawHeader("Cache-Control", "no-cache");
   request.setRawHeader("Pragma", "no-cache");
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  // Each redirect waits for onRedirected to allow it.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   request.setTransferTimeout(m_idleTimeoutMs);
   if (m_requireLength)
     request.setRawHeader("Accept-Encoding", "identity");
   m_reply = manager()->get(request);
   if (m_requireLength)
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::checkDeclaredLength);
+  connect(m_reply, &QNetworkReply::redirected, this, &Downloader::onRedirected);
   connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
   connect(m_reply, &QNetworkReply::finished, this, &Downloader::onFinished);
   connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::progress);
-  if (m_totalTimeoutMs > 0) {
-    QTimer::singleShot(m_totalTimeoutMs, this, [this] {
+  m_sinceStart.start();
+  if (m_totalTimeoutMs > 0)
+    armDeadline(m_totalTimeoutMs);
+  else if (m_requireLength)
+    armDeadline(m_pace.setupMs);  // until the length is declared (checkDeclaredLength)
+  else
+    armDeadline(deadlineMs(m_file ? m_maxFileBytes : m_maxTextBytes, m_pace));
+}
+
+// The request ends `ms` after it started, whatever still comes.
+void Downloader::armDeadline(qint64 ms) {
+  if (!m_deadline) {
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
       if (m_reply && !m_reported && !m_reply->isFinished()) {
-        m_abortReason = QStringLiteral("no complete answer within %1 ms").arg(m_totalTimeoutMs);
+        m_abortReason = QStringLiteral("no complete answer within %1 ms").arg(m_sinceStart.elapsed());
         m_reply->abort();
       }
     });
   }
+  const qint64 left = std::clamp<qint64>(ms - m_sinceStart.elapsed(), 0, INT_MAX);
+  m_deadline->start(static_cast<int>(left));
+}
+
+void Downloader::onRedirected(const QUrl& target) {
+  if (m_reported)
+    return;
+  if (!webaddress::redirectAllowed(m_at, target)) {
+    m_abortReason = QStringLiteral("redirect to a refused address: %1").arg(target.toDisplayString());
+    m_reply->abort();
+    return;
+  }
+  m_at = target;
+  Q_EMIT m_reply->redirectAllowed();
 }
 
 void Downloader::onReadyRead() {
@@ -91,7 +150,7 @@ void Downloader::onReadyRead() {
     return;
   const QByteArray chunk = m_reply->readAll();
   if (m_file) {
-    if (m_maxFileBytes > 0 && m_file->pos() + chunk.size() > m_maxFileBytes)
+    if (m_file->pos() + chunk.size() > m_maxFileBytes)
       m_abortReason = QStringLiteral("answer larger than %1 bytes").arg(m_maxFileBytes);
     else if (m_file->write(chunk) != chunk.size())
       m_abortReason = m_file->errorString();
@@ -118,14 +177,17 @@ void Downloader::checkDeclaredLength() {
   QString reason;
   if (!declared.isValid())
     reason = QStringLiteral("no declared length");
-  else if (declared.toLongLong() < 0 || (m_maxFileBytes > 0 && declared.toLongLong() > m_maxFileBytes))
+  else if (declared.toLongLong() < 0 || declared.toLongLong() > m_maxFileBytes)
     reason =
         QStringLiteral("declared length %1 above %2 bytes").arg(declared.toLongLong()).arg(m_maxFileBytes);
   else if (m_reply->hasRawHeader("Content-Encoding") &&
            m_reply->rawHeader("Content-Encoding").trimmed().toLower() != "identity")
     reason = QStringLiteral("compressed answer");
-  if (reason.isEmpty())
+  if (reason.isEmpty()) {
+    if (m_totalTimeoutMs <= 0)
+      armDeadline(deadlineMs(declared.toLongLong(), m_pace));
     return;
+  }
   m_reply->disconnect(this);
   m_reply->abort();
   fail(reason);

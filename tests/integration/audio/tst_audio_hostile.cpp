@@ -75,6 +75,61 @@ private Q_SLOTS:
     QCOMPARE(opened->error, Error::Timeout);
   }
 
+  // An address from outside opens only over http or https: a redirect (or
+  // an address) to a local file, standard input or a raw socket fails at
+  // once, and so does an HLS playlist whose segment is a local file, whether
+  // FFmpeg's client reads it or the playlist is probed from our own. HLS over
+  // http still plays.
+  void onlyWebAddresses_data() {
+    QTest::addColumn<QString>("route");   // the server's scenario, given the target; empty: the target itself
+    QTest::addColumn<QString>("target");  // LOCAL: the local MP3's file:// address, SERVER: the server
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<audio::Error>("error");  // Ok: any failure
+    QTest::newRow("redirect to a local file") << "moved?to"
+                                              << "LOCAL" << false << Error::FileOpen;
+    QTest::newRow("redirect to standard input") << "moved?to"
+                                                << "pipe:0" << false << Error::FileOpen;
+    QTest::newRow("redirect to a raw socket") << "moved?to"
+                                              << "tcp://127.0.0.1:9/" << false << Error::FileOpen;
+    QTest::newRow("local file with a host") << ""
+                                            << "file://localhost/etc/hostname" << false << Error::FileOpen;
+    QTest::newRow("raw socket") << ""
+                                << "tcp://127.0.0.1:9/" << false << Error::FileOpen;
+    QTest::newRow("HLS segment on a local file") << "hls?segment"
+                                                 << "LOCAL" << false << Error::Ok;
+    QTest::newRow("probed HLS segment on a local file") << "hlsbare?segment"
+                                                        << "LOCAL" << false << Error::Ok;
+    QTest::newRow("HLS over http") << "hls?segment"
+                                   << "SERVER/end.mp3" << true << Error::Ok;
+  }
+  void onlyWebAddresses() {
+    QFETCH(QString, route);
+    QFETCH(QString, target);
+    QFETCH(bool, opens);
+    QFETCH(audio::Error, error);
+    const QString server = m_server.url(QString()).chopped(1);
+    target.replace(QStringLiteral("SERVER"), server)
+        .replace(QStringLiteral("LOCAL"), QUrl::fromLocalFile(qEnvironmentVariable("ETEROFON_SOURCE_DIR") +
+                                                              QStringLiteral("/tests/data/playback/tone.mp3"))
+                                              .toString());
+    const QString address =
+        route.isEmpty() ? target
+                        : server + '/' + route + '=' + QString::fromLatin1(QUrl::toPercentEncoding(target));
+    Engine engine;
+    QVERIFY(engine.init());
+    audio::NetConfig config;
+    config.timeoutMs = 3000;
+    config.openMs = 6000;
+    engine.setNetConfig(config);
+    const std::optional<Opened> opened = openWithin(engine, address, 20000);
+    QVERIFY2(opened, "the opening never ended");
+    QVERIFY2((opened->handle != 0) == opens, qPrintable(QString::number(int(opened->error))));
+    if (!opens && error != Error::Ok)
+      QCOMPARE(opened->error, error);
+    if (opened->handle)
+      engine.free(opened->handle);
+  }
+
   // Neither the setting nor the server's icy-br makes the buffer unbounded
   // (nor does an icy-br beyond any integer overflow it).
   void bufferIsBounded() {

@@ -2,6 +2,7 @@
 
 #include "core/rejestr.h"
 #include "feeds/feedwatcher.h"
+#include "platform/pobieracz/downloader.h"
 #include "tinyhttpserver.h"
 
 #include <QSignalSpy>
@@ -37,6 +38,7 @@ class TestFeedFetch : public QObject {
 
 private Q_SLOTS:
   void init() {
+    Downloader::setPace({});
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
     ZapiszLiczbe(kKlucz, QStringLiteral("RssGuid"), 0);
   }
@@ -86,6 +88,27 @@ private Q_SLOTS:
     w->RssTimerTimer();
     QTRY_VERIFY_WITH_TIMEOUT(!w->fetching(), 20000);
     QCOMPARE(notices.count(), announced ? 1 : 0);
+  }
+
+  // A server that sends a byte now and then would keep the fetch, and so
+  // every later notice, waiting for hours: the fetch ends quietly at its
+  // deadline and the next tick fetches again.
+  void tricklingFeedEndsAtTheDeadline() {
+    Downloader::setPace({1000, FeedWatcher::maxFeedBytes});  // the cap: 2 s in all
+    TinyHttpServer::Route slow = TinyHttpServer::page(200, "<rss>" + item("43") + QByteArray(100000, ' '));
+    slow.trickleMs = 200;
+    slow.trickleBodyOnly = true;
+    m_server.route("/podcast.xml", slow);
+    const int before = m_server.count("/podcast.xml");
+    FeedWatcher* w = watcher();
+    QSignalSpy notices(w, &FeedWatcher::PokazNowaAudycje);
+    w->RssTimerTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->fetching(), 15000);
+    QCOMPARE(notices.count(), 0);
+    m_server.route("/podcast.xml", TinyHttpServer::page(200, "<rss>" + item("43") + "</rss>"));
+    w->RssTimerTimer();
+    QTRY_COMPARE(notices.count(), 1);
+    QCOMPARE(m_server.count("/podcast.xml"), before + 2);
   }
 
   void failedFetchIsQuiet() {

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 TinyHttpServer::TinyHttpServer() {
@@ -58,7 +59,9 @@ void TinyHttpServer::answer(QTcpSocket* socket, const Request& request) {
   head += "Connection: close\r\n" + route.extraHeaders + "\r\n";
   if (route.trickleMs > 0) {
     auto* timer = new QTimer(socket);
-    auto left = std::make_shared<QByteArray>(head + route.body);
+    if (route.trickleBodyOnly)
+      socket->write(head);
+    auto left = std::make_shared<QByteArray>(route.trickleBodyOnly ? route.body : head + route.body);
     connect(timer, &QTimer::timeout, socket, [socket, timer, left] {
       socket->write(left->left(1));
       left->remove(0, 1);
@@ -70,7 +73,11 @@ void TinyHttpServer::answer(QTcpSocket* socket, const Request& request) {
     timer->start(route.trickleMs);
     return;
   }
-  QTimer::singleShot(route.delayMs, socket,
+  if (route.bodyDelayMs > 0) {
+    socket->write(head);
+    head.clear();
+  }
+  QTimer::singleShot(std::max(route.delayMs, route.bodyDelayMs), socket,
                      [socket = QPointer<QTcpSocket>(socket), answer = head + route.body] {
                        if (!socket)
                          return;

@@ -17,12 +17,14 @@ public:
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/plain";
-    QByteArray extraHeaders;     // whole lines, each ending in "\r\n"
-    qint64 declaredLength = -1;  // -1: the body's length
-    bool withoutLength = false;  // no Content-Length line; the end of the body closes
-    bool silent = false;         // accept, read the request, never answer
-    int delayMs = 0;             // answer this long after the request
-    int trickleMs = 0;           // > 0: send the answer one byte every trickleMs
+    QByteArray extraHeaders;       // whole lines, each ending in "\r\n"
+    qint64 declaredLength = -1;    // -1: the body's length
+    bool withoutLength = false;    // no Content-Length line; the end of the body closes
+    bool silent = false;           // accept, read the request, never answer
+    int delayMs = 0;               // answer this long after the request
+    int trickleMs = 0;             // > 0: send the answer one byte every trickleMs
+    bool trickleBodyOnly = false;  // with trickleMs: the head at once, then the body a byte at a time
+    int bodyDelayMs = 0;           // send the head at once and the body this long after it
   };
   static Route page(int status, const QByteArray& body) {
     Route r;

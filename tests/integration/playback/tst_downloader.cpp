@@ -64,7 +64,19 @@ class TestDownloader : public QObject {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
 
+  // A route that declares 1000 bytes and sends them a byte every 200 ms,
+  // far inside the idle time-out: 200 s in all.
+  static TinyHttpServer::Route trickle() {
+    TinyHttpServer::Route route = TinyHttpServer::page(200, QByteArray(1000, 'x'));
+    route.trickleMs = 200;
+    route.trickleBodyOnly = true;
+    return route;
+  }
+
 private Q_SLOTS:
+  void init() { Downloader::setPace({}); }
+  void cleanupTestCase() { Downloader::setPace({}); }
+
   void textRequestSendsAgentAndNoCache() {
     TinyHttpServer server;
     server.route("/lista.pls", TinyHttpServer::page(200, "[playlist]\nFile1=http://x/y\n"));
@@ -169,6 +181,97 @@ private Q_SLOTS:
     QVERIFY(!getFile(server.url("/doc.xml"), target).ok);
     QCOMPARE(read(target), QByteArray("old copy"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.xml"});
+  }
+
+  // Only http and https are fetched: a local file, inline data or a
+  // redirect to either fails, and a file request leaves its target alone.
+  void onlyWebAddresses_data() {
+    QTest::addColumn<QByteArray>("path");  // a route of the server, or an address of its own
+    QTest::addColumn<QByteArray>("location");
+    QTest::newRow("local file") << QByteArray("file:") << QByteArray();
+    QTest::newRow("inline data") << QByteArray("data:text/plain,zefirada") << QByteArray();
+    QTest::newRow("redirect to a local file") << QByteArray("/moved") << QByteArray("file:");
+    QTest::newRow("redirect to inline data")
+        << QByteArray("/moved") << QByteArray("data:text/plain,zefirada");
+  }
+  void onlyWebAddresses() {
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, location);
+    QTemporaryDir dir;
+    const QString local = dir.filePath("sekret.txt");
+    QFile secret(local);
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("sekret");
+    secret.close();
+    const QByteArray localUrl = QUrl::fromLocalFile(local).toEncoded();
+    if (path == "file:")
+      path = localUrl;
+    if (location == "file:")
+      location = localUrl;
+    TinyHttpServer server;
+    TinyHttpServer::Route moved = TinyHttpServer::page(302, "");
+    moved.extraHeaders = "Location: " + location + "\r\n";
+    server.route("/moved", moved);
+    const QByteArray url = path.startsWith('/') ? server.url(path) : path;
+
+    const Outcome text = getText(url);
+    QVERIFY2(!text.ok, text.text.constData());
+    const QString target = dir.filePath("kopia.txt");
+    QVERIFY(!getFile(url, target).ok);
+    QVERIFY(!QFile::exists(target));
+  }
+
+  // A server that sends a byte now and then never trips the idle time-out;
+  // the deadline sized to the cap ends the request all the same, and one
+  // that needs a declared length ends at the deadline sized to that length
+  // (with a cap that would allow days).
+  void trickleEndsAtTheDeadline_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("text") << "text";
+    QTest::newRow("file") << "file";
+    QTest::newRow("file with a declared length") << "length";
+  }
+  void trickleEndsAtTheDeadline() {
+    QFETCH(QString, mode);
+    Downloader::setPace({1000, 1000});  // a cap of 1000 bytes: 2 s in all
+    TinyHttpServer server;
+    server.route("/wolno", trickle());
+    QTemporaryDir dir;
+    const QString target = dir.filePath("wolno.txt");
+    auto* d = new Downloader("Eterofon-test/1.0");
+    d->setIdleTimeoutMs(1500);
+    d->setMaxTextBytes(1000);
+    d->setMaxFileBytes(mode == "length" ? 1000 * 1000 * 1000 : 1000);
+    d->setRequireLength(mode == "length");
+    const QUrl url(QString::fromLatin1(server.url("/wolno")));
+    const Outcome out = run(d, [&] { mode == "text" ? d->getText(url) : d->getFile(url, target); });
+    QVERIFY(!out.ok);
+    QVERIFY(out.deleted);
+    QVERIFY(!QFile::exists(target));
+  }
+
+  // A download with a declared length may take as long as that length needs
+  // at the slowest link (an installer's), longer than the setup time.
+  void declaredLengthSizesTheDeadline() {
+    Downloader::setPace({1500, 1});  // 10 bytes: 11.5 s in all
+    TinyHttpServer server;
+    TinyHttpServer::Route late = TinyHttpServer::page(200, "0123456789");
+    late.contentType = "application/octet-stream";
+    late.bodyDelayMs = 4000;
+    server.route("/instalator", late);
+    QTemporaryDir dir;
+    auto* d = new Downloader("Eterofon-test/1.0");
+    d->setIdleTimeoutMs(8000);
+    d->setRequireLength(true);
+    d->setMaxFileBytes(1000 * 1000 * 1000);
+    QList<qint64> received;
+    connect(d, &Downloader::progress, this, [&](qint64 r, qint64) { received.append(r); });
+    const QString target = dir.filePath("instalator");
+    const Outcome out =
+        run(d, [&] { d->getFile(QUrl(QString::fromLatin1(server.url("/instalator"))), target); });
+    QVERIFY(out.ok);
+    QCOMPARE(read(target), QByteArray("0123456789"));
+    QCOMPARE(received.value(received.size() - 1), qint64(10));
   }
 
   void unwritableTargetFails() {

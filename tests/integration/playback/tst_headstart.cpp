@@ -172,6 +172,54 @@ private Q_SLOTS:
     player.shutdown();
   }
 
+  // A stream server that accepts and never answers: the head start's
+  // opening was the attempt's one, so its failure shows when that opening
+  // gives up, and no second opening makes the listener wait twice as long.
+  void failedOpeningIsTheAttempts() {
+    PlaybackTiming timing;
+    timing.noDataMs = 1500;
+    timing.phaseMs = 2000;
+    HeadStart::Plan p = plan();
+    p.net = playbackNetConfig(QStringLiteral("Eterofon"), kAgent, timing);
+    m_icy->setMode(IcyServer::Mode::Silent);
+    auto head = std::make_shared<HeadStart>(std::make_shared<audio::Engine>(), p);
+    PlaybackController player(head, texts());
+    player.setTiming(timing);
+    player.setConnectivityCheck([] { return true; });
+    QStringList balloons;
+    connect(&player, &PlaybackController::balloon, this, [&](const QString& t, bool) { balloons.append(t); });
+    player.PrzelaczOdtwarzanie();
+    QVERIFY(QTest::qWaitFor([&] { return !balloons.isEmpty(); }, 15000));
+    QCOMPARE(balloons, QStringList{PlaybackController::failureText(int(audio::Error::Timeout))});
+    QCOMPARE(m_icy->connections(), 1);
+    QVERIFY(!player.WatekPolaczenia());
+    player.shutdown();
+  }
+
+  // A playlist server that accepts and never answers: the playlist fetched
+  // at launch was the attempt's download, so the attempt goes on to the
+  // fallback when it gives up instead of asking a second time.
+  void unreachablePlaylistIsTheAttempts() {
+    PlaybackTiming timing;
+    timing.phaseMs = 1500;
+    TinyHttpServer::Route silent;
+    silent.silent = true;
+    m_web->route("/lista.pls", silent);
+    HeadStart::Plan p = plan();
+    p.phaseMs = timing.phaseMs;
+    auto head = std::make_shared<HeadStart>(std::make_shared<audio::Engine>(), p);
+    PlaybackController player(head, texts());
+    player.setTiming(timing);
+    player.setConnectivityCheck([] { return true; });
+    QStringList hints;
+    connect(&player, &PlaybackController::trayHint, this, [&](const QString& t) { hints.append(t); });
+    player.PrzelaczOdtwarzanie();
+    QVERIFY(QTest::qWaitFor([&] { return !player.WatekPolaczenia(); }, 15000));
+    QVERIFY(hints.contains(QStringLiteral("Eterofon [uruchamiam w trybie awaryjnym...]")));
+    QCOMPARE(m_web->count("/lista.pls"), 1);
+    player.shutdown();
+  }
+
   // A first start that does not get going (no internet) gives the head
   // start up: its stream is freed and nothing plays.
   void refusedStartGivesItUp() {

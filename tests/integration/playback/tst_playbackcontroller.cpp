@@ -311,16 +311,21 @@ private Q_SLOTS:
 
   // A stream that cannot be opened: the failure balloon, the address
   // forgotten, the engine released; the next start looks the address up.
+  // A stream server that sends the player to a local file is one.
   void failedStream_data() {
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<int>("code");
     QTest::newRow("connection refused") << closedPortUrl("/x.mp3") << 20;
     QTest::newRow("not found") << QByteArray("WEB/brak.mp3") << 32;
+    QTest::newRow("redirect to a local file") << QByteArray("WEB/dokad") << 2;
   }
   void failedStream() {
     QFETCH(QByteArray, stream);
     QFETCH(int, code);
     stream.replace("WEB", m_web->url(""));
+    TinyHttpServer::Route moved = TinyHttpServer::page(302, "");
+    moved.extraHeaders = "Location: " + QUrl::fromLocalFile(dataFile("tone.mp3")).toEncoded() + "\r\n";
+    m_web->route("/dokad", moved);
     m_web->route("/lista.pls", TinyHttpServer::page(200, playlist(stream)));
     makeController(m_web->url("/lista.pls"), m_web->url("/serwis/"));
     m_c->PrzelaczOdtwarzanie();

@@ -1,10 +1,12 @@
 // The schedule refresh against a real HTTP server of ours: what each answer
 // does to the cached file, the model and the schedule command.
+#include "platform/pobieracz/downloader.h"
 #include "schedule/odswiezanie.h"
 #include "scheduledoc.h"
 #include "tinyhttpserver.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +49,7 @@ private Q_SLOTS:
   void anotherVersionStillEnables();
   void noServerNoCacheStaysDisabled();
   void noSecondDownloadWhileOneRuns();
+  void tricklingServerEndsAtTheDeadline();
 };
 
 void TestScheduleRefresh::goodDocumentIsCachedAndRead() {
@@ -158,6 +161,30 @@ void TestScheduleRefresh::noSecondDownloadWhileOneRuns() {
   QCOMPARE(done.count(), 1);
   QCOMPARE(f.server.count("/ramowka.xml"), 1);
   QVERIFY(f.refresh.available());
+}
+
+// A server that sends a byte now and then would keep the download, and so
+// every later refresh, waiting for hours: the download ends at its deadline,
+// the cycle ends as after any failed download, and the next tick downloads.
+void TestScheduleRefresh::tricklingServerEndsAtTheDeadline() {
+  Downloader::setPace({1000, ScheduleRefresh::maxDocumentBytes});  // the cap: 2 s in all
+  const auto restore = qScopeGuard([] { Downloader::setPace({}); });
+  Fixture f;
+  f.server.route("/ramowka.xml", TinyHttpServer::page(200, kGood));
+  QVERIFY(f.tick());
+  TinyHttpServer::Route slow = TinyHttpServer::page(200, kGood + QByteArray(100000, ' '));
+  slow.trickleMs = 200;
+  slow.trickleBodyOnly = true;
+  f.server.route("/ramowka.xml", slow);
+  QVERIFY(f.tick());
+  QVERIFY(!f.refresh.downloading());
+  QVERIFY(f.refresh.available());
+  QCOMPARE(fileBytes(f.cache), kGood);
+  f.server.route("/ramowka.xml",
+                 TinyHttpServer::page(200, scheduledoc::week("10:00:00-11:00:00 A; 12:00:00-13:00:00 B")));
+  QVERIFY(f.tick());
+  QCOMPARE(f.server.count("/ramowka.xml"), 3);
+  QCOMPARE(f.mondaySlots(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestScheduleRefresh)
