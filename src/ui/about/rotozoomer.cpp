@@ -81,31 +81,15 @@ bool RotoZoomer::start(const QString& text, int fontHeight, int fontWidth, QSize
     m_stop = false;
     openDrawing();
   }
-  // Frames drawn directly go from memory the display reads in place.
-  QImage shown;
-  QImage drawn;
-  decltype(m_shared) shared;
-  if (drawsDirectly()) {
-    shared = {platform::SharedImage::create(panel), platform::SharedImage::create(panel)};
-    if (shared[0] && shared[1]) {
-      shown = shared[0]->image();
-      drawn = shared[1]->image();
-    }
-  }
-  if (shown.isNull()) {
-    shared = {};
-    shown = QImage(panel, QImage::Format_RGB32);
-    drawn = QImage(panel, QImage::Format_RGB32);
-  }
+  QImage shown(panel, QImage::Format_RGB32);
+  QImage drawn(panel, QImage::Format_RGB32);
   shown.fill(m_palette[0]);
   drawn.fill(m_palette[0]);
   m_drawn = std::move(drawn);  // the worker's only reference: writes never copy it
-  m_drawnShared = 1;
   {
     std::lock_guard lock(m_frameLock);
     m_shown = std::move(shown);
   }
-  m_shared = std::move(shared);  // the images over the old ones are gone
   m_worker.reset(QThread::create([this] { run(); }));
   m_worker->setObjectName(QStringLiteral("rotozoom"));
   m_worker->start();
@@ -235,9 +219,6 @@ void RotoZoomer::computeFrame() {
 // window, or wakes the GUI thread to paint it unless a wake-up is already
 // pending.
 void RotoZoomer::publish() {
-  const platform::SharedImage* shared = m_shared[0] ? m_shared[m_drawnShared].get() : nullptr;
-  if (m_direct.drawing != nullptr && shared != nullptr)
-    m_direct.drawing->waitUntilRead(*shared);  // its last put
   const auto& output = m_computer->output();
   const int height = m_computer->height();
   const int width = m_computer->visibleWidth();
@@ -251,8 +232,7 @@ void RotoZoomer::publish() {
   bool drawn = false;
   if (m_direct.drawing != nullptr) {
     const QRect part(QPoint(0, 0), m_direct.area.size());
-    if (shared == nullptr || !m_direct.drawing->putShared(*shared, part, m_direct.area.topLeft()))
-      m_direct.drawing->putImage(m_drawn, part, m_direct.area.topLeft());
+    m_direct.drawing->putImage(m_drawn, part, m_direct.area.topLeft());
     drawn = m_direct.drawing->flush();
     if (!drawn) {
       std::lock_guard lock(m_wakeLock);
@@ -263,7 +243,6 @@ void RotoZoomer::publish() {
     std::lock_guard lock(m_frameLock);
     m_shown.swap(m_drawn);
   }
-  m_drawnShared ^= 1;
   if (!drawn && !m_pending.exchange(true))
     QMetaObject::invokeMethod(this, &RotoZoomer::deliver, Qt::QueuedConnection);
 }

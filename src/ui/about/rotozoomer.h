@@ -46,8 +46,7 @@ class QPainter;
 
 namespace platform {
 class DirectDrawing;
-class SharedImage;
-}  // namespace platform
+}
 
 class RotoZoomer : public QObject {
   Q_OBJECT
@@ -137,12 +136,6 @@ private:
   std::unique_ptr<platform::DirectDrawing> m_drawing;
   bool m_drawingFailed = false;  // written by the worker: frames are handed over again
   Direct m_direct;               // written by the worker, for its current frame
-
-  // While frames are drawn directly, m_shown and m_drawn lie in memory the
-  // display reads in place: made by start(), kept until the next start or
-  // the destructor, since m_shown may still be painted after stop().
-  std::array<std::unique_ptr<platform::SharedImage>, 2> m_shared;
-  int m_drawnShared = 0;  // used by the worker: the one m_drawn lies in
 
   // Guarded by m_frameLock; swapped in by the worker, read by the GUI thread.
   mutable std::mutex m_frameLock;
