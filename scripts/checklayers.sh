@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Checks that includes follow the layers (docs/CONTRIBUTING.md): platform
 # layers include nothing of the program's modules, the modules below the
-# windows include no window code, and the windows never reach the audio
-# engine. Prints each include against the rules and fails if there is one.
+# windows include no window code, the windows never reach the audio engine,
+# and of them only ui/offthread reaches the display. Prints each include
+# against the rules and fails if there is one.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/src"
 
-# forbid <folder> <pattern of included paths> <why>
+# forbid <folder> <pattern of included paths> <why> [sub-folder left out]
 status=0
 forbid() {
-  local folder=$1 pattern=$2 why=$3 found
+  local folder=$1 pattern=$2 why=$3 except=${4:-} found
   [[ -d $folder ]] || return 0
-  found=$(grep -rnE --include='*.cpp' --include='*.h' "^#include \"($pattern)" "$folder" || true)
+  found=$(grep -rnE --include='*.cpp' --include='*.h' ${except:+--exclude-dir="$except"} \
+    "^#include \"($pattern)" "$folder" || true)
   if [[ -n $found ]]; then
     printf '%s\n' "$found" | sed "s|\$|   <- $why|"
     status=1
@@ -26,6 +28,7 @@ for module in core playback schedule feeds; do
 done
 forbid ui "platform/audio/" "the windows reach sound through the player"
 forbid ui "app/" "nothing includes the entry point"
+forbid ui "platform/display/" "only ui/offthread draws off the main thread" offthread
 
 if ((status == 0)); then
   echo "checklayers: every include follows the layers"

@@ -1,7 +1,7 @@
-#include "ui/widgets/drawingthread.h"
+#include "ui/offthread/drawingthread.h"
 
 #include "platform/display/directdrawing.h"
-#include "ui/widgets/frametick.h"
+#include "ui/offthread/frametick.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,8 +40,11 @@ std::shared_ptr<DrawingThread> DrawingThread::forWindow(quintptr window) {
 }
 
 DrawingThread::DrawingThread(std::unique_ptr<platform::DirectDrawing> drawing)
-    : m_drawing(std::move(drawing)),
-      m_thread([this] { run(); }) {}
+    : m_drawing(std::move(drawing)) {
+  m_thread.reset(QThread::create([this] { run(); }));
+  m_thread->setObjectName(QStringLiteral("drawing"));
+  m_thread->start();
+}
 
 DrawingThread::~DrawingThread() {
   {
@@ -49,7 +52,7 @@ DrawingThread::~DrawingThread() {
     m_quit = true;
   }
   m_wake.notify_all();
-  m_thread.join();
+  m_thread->wait();
   m_drawing->freePixmap(m_pixmap);
   m_drawing->flush();
 }
