@@ -2,8 +2,8 @@
 # The about window's cost: CPU of eterofon with the about window open and its
 # animated title running, beside `mpv --no-video` playing the station in the
 # same run, and again with the window closed. The effect's own share is the
-# "rotozoom" thread's CPU plus what the main thread spends over its closed
-# figure (painting the frames).
+# CPU of the window's "drawing" thread, which computes and draws the frames,
+# plus what the main thread spends over its closed figure.
 #
 #   bench/window/about.sh [SECONDS]      # seconds per phase, default 20
 #
@@ -21,11 +21,12 @@ source "$(dirname "$0")/lib.sh"
 # that runs a few milliseconds a second).
 thread_cpu() { [[ -n $2 && -r /proc/$1/task/$2/schedstat ]] && awk '{print $1}' "/proc/$1/task/$2/schedstat" || echo 0; }
 percent_ns() { awk -v t="$1" -v s="$seconds" 'BEGIN {printf "%.2f", t / s / 1e7}'; }
-# The thread id of the effect's worker, empty when none runs.
+# The thread id of the window's drawing thread, which computes and draws
+# the effect's frames; empty when none runs.
 worker() {
   local task
   for task in /proc/"$app"/task/*; do
-    [[ $(cat "$task/comm" 2>/dev/null) == rotozoom ]] && { basename "$task"; return 0; }
+    [[ $(cat "$task/comm" 2>/dev/null) == drawing ]] && { basename "$task"; return 0; }
   done
   return 0
 }

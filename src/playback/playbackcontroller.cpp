@@ -9,6 +9,7 @@
 #include "platform/pobieracz/downloader.h"
 #include "playback/connectionworker.h"
 #include "playback/headstart.h"
+#include "playback/spectrum.h"
 #include "playback/streamtext.h"
 #include "playback/titlereader.h"
 
@@ -59,6 +60,16 @@ std::optional<float> PlaybackController::volume() const {
 
 bool PlaybackController::spectrum(std::array<float, 512>& fft) const {
   return m_engine->fft(m_kanalStrumienia, fft);
+}
+
+QRect PlaybackController::drawSpectrum(TSpectrum& widmo, QImage& picture) const {
+  std::array<float, 512> fft{};
+  if (!spectrum(fft))
+    return {};
+  TSpectrum::Frame frame{};
+  std::copy(fft.begin(), fft.end(), frame.begin());
+  widmo.Draw(picture, frame, 0, -1);
+  return widmo.changedRect();
 }
 
 std::uint32_t PlaybackController::engineVersion() {

@@ -18,8 +18,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -70,6 +72,8 @@ enum StreamReport : int {
   ReportBitrate = 4,    // text: "bitrate: " and the value
   ReportTitle = 7,      // text: the current title
 };
+
+class TSpectrum;
 
 class PlaybackController : public QObject {
   Q_OBJECT
@@ -135,6 +139,11 @@ public:
   std::optional<float> volume() const;
   // The playing stream's spectrum; false unless sound is being heard.
   bool spectrum(std::array<float, 512>& fft) const;
+  // The playing stream's spectrum drawn through `widmo` into `picture`;
+  // returns the part that changed. May run on any one thread at a time (the
+  // window's drawing thread): it reads only the engine's analysis, which any
+  // thread may read, and `widmo`, which the caller lends it.
+  QRect drawSpectrum(TSpectrum& widmo, QImage& picture) const;
   // The audio engine's version, major and minor in the upper 16 bits.
   static std::uint32_t engineVersion();
 

@@ -68,7 +68,7 @@ TInformacjeForma::TInformacjeForma(const QString& program, const QString& key, Q
 }
 
 TInformacjeForma::~TInformacjeForma() {
-  m_effect.stop();
+  FxPanel->stopEffect();
   delete FxPanel;  // it refers to m_effect, which goes before the children
 }
 
@@ -209,7 +209,7 @@ void TInformacjeForma::showEvent(QShowEvent* event) {
     return;
   placeWindow();
   fitListeningTime();
-  m_effect.start(constants().NazwaProgramu, kFontHeight, kFontWidth, FxPanel->size(), FxPanel->logicalDpiY());
+  FxPanel->startEffect(constants().NazwaProgramu, kFontHeight, kFontWidth);
 }
 
 // The caller has appended the listening time: the label takes its full
@@ -221,7 +221,7 @@ void TInformacjeForma::fitListeningTime() {
 }
 
 void TInformacjeForma::done(int result) {
-  m_effect.stop();
+  FxPanel->stopEffect();
   QDialog::done(result);
 }
 

@@ -1,150 +1,67 @@
 #include "ui/aboutwidgets.h"
 
 #include "ui/about/rotozoomer.h"
-#include "ui/widgets/frametick.h"
+#include "ui/offthread/frametick.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
+
+#include <functional>
 
 RotoZoomPanel::RotoZoomPanel(RotoZoomer& effect, QWidget* parent)
     : QWidget(parent),
-      m_effect(effect) {
+      m_effect(effect),
+      m_area(this, new FrameTick(this)) {
   // Every pixel is the frame's: nothing under the panel is painted first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
-  // A frame arrives in its own event; painting it there and then saves the
-  // second event (and wake-up) a posted update would cost.
-  connect(&effect, &RotoZoomer::frameReady, this, qOverload<>(&QWidget::repaint));
+  m_area.setFrames(&m_picture, RotoZoomer::FramesPerSecond);
+  m_area.setPainter(std::bind_front(&RotoZoomer::drawNext, &effect));
+  connect(&m_area, &AnimatedArea::frameDue, &m_area, &AnimatedArea::paintFrame);
+}
+
+bool RotoZoomPanel::startEffect(const QString& text, int fontHeight, int fontWidth) {
+  stopEffect();
+  if (!m_effect.start(text, fontHeight, fontWidth, size(), logicalDpiY()))
+    return false;
+  m_picture = QImage(size(), QImage::Format_RGB32);
+  m_picture.fill(m_effect.background());
+  updateRunning();
+  update();
+  return true;
+}
+
+// The frames stop first: none is being drawn when the effect goes.
+void RotoZoomPanel::stopEffect() {
+  m_area.setRunning(false);
+  m_effect.stop();
+  update();
+}
+
+void RotoZoomPanel::updateRunning() {
+  m_area.setRunning(m_effect.running() && isVisible());
 }
 
 void RotoZoomPanel::paintEvent(QPaintEvent*) {
+  m_area.toolkitPainted();
   QPainter painter(this);
   if (m_effect.running())
-    m_effect.paint(painter, QPoint(0, 0));
+    painter.drawImage(0, 0, m_picture);
   else
     painter.fillRect(rect(), Qt::white);
 }
 
 void RotoZoomPanel::showEvent(QShowEvent* event) {
-  watchSurroundings();
-  updateTarget();
-  m_effect.setVisible(true);
   QWidget::showEvent(event);
+  updateRunning();
 }
 
+// Returns once the last frame drawn by the thread is on the screen: what
+// the toolkit paints in the panel's place from now on lands over it.
 void RotoZoomPanel::hideEvent(QHideEvent* event) {
-  // Returns once the last frame drawn directly is on the screen: whatever
-  // the toolkit paints in the panel's place from now on lands over it.
-  m_effect.setVisible(false);
   QWidget::hideEvent(event);
-}
-
-void RotoZoomPanel::moveEvent(QMoveEvent* event) {
-  updateTarget();
-  QWidget::moveEvent(event);
-}
-
-void RotoZoomPanel::resizeEvent(QResizeEvent* event) {
-  updateTarget();
-  QWidget::resizeEvent(event);
-}
-
-bool RotoZoomPanel::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange) {
-    watchSurroundings();
-    updateTarget();
-  }
-  return QWidget::event(event);
-}
-
-// Watches what can change the panel's place in its native window or cover
-// it: its ancestors up to the native one and every widget beside the panel
-// or an ancestor; and the native window's exposures, which the toolkit would
-// otherwise fill from its own buffer, holding an older frame.
-void RotoZoomPanel::watchSurroundings() {
-  QWidget* native = nativeParentWidget();
-  for (QWidget* level = this; level != nullptr && level != native; level = level->parentWidget()) {
-    QWidget* parent = level->parentWidget();
-    if (parent == nullptr)
-      break;
-    parent->installEventFilter(this);
-    for (QObject* child : parent->children()) {
-      if (child != this && child->isWidgetType())
-        child->installEventFilter(this);
-    }
-  }
-  if (native != nullptr && native->windowHandle() != nullptr)
-    native->windowHandle()->installEventFilter(this);
-}
-
-bool RotoZoomPanel::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-  case QEvent::Expose:
-    if (watched->isWindowType())
-      update();
-    break;
-  case QEvent::ChildAdded:
-  case QEvent::ChildRemoved:
-    if (watched->isWidgetType()) {
-      watchSurroundings();
-      updateTarget();
-      updateTargetLater();
-    }
-    break;
-  case QEvent::Move:
-  case QEvent::Resize:
-  case QEvent::Show:
-  case QEvent::Hide:
-  case QEvent::ZOrderChange:
-    if (watched->isWidgetType() && !static_cast<QWidget*>(watched)->isWindow()) {
-      updateTarget();
-      // A widget's state may settle after the event: look again once it has.
-      updateTargetLater();
-    }
-    break;
-  default:
-    break;
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-// Tells the effect where to draw directly, or that it cannot.
-// Kept while the panel is hidden: the effect is paused then, and showing the
-// panel looks again.
-void RotoZoomPanel::updateTarget() {
-  if (!isVisible())
-    return;
-  QWidget* native = nativeParentWidget();
-  const bool direct = native != nullptr && native->internalWinId() != 0 &&
-                      qFuzzyCompare(devicePixelRatioF(), 1.0) && drawnWhole();
-  m_effect.setTarget(direct ? native->internalWinId() : 0,
-                     direct ? QRect(mapTo(native, QPoint(0, 0)), size()) : QRect());
-}
-
-void RotoZoomPanel::updateTargetLater() {
-  if (m_updatePending)
-    return;
-  m_updatePending = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        m_updatePending = false;
-        updateTarget();
-      },
-      Qt::QueuedConnection);
-}
-
-// Whether every pixel of the panel is its own on the screen: no child of
-// its own over it, inside each ancestor and under no widget stacked above.
-bool RotoZoomPanel::drawnWhole() const {
-  for (const QObject* child : children()) {
-    if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow() &&
-        static_cast<const QWidget*>(child)->isVisible())
-      return false;
-  }
-  return !isCovered(this, rect());
+  updateRunning();
 }
 
 namespace aboutpictures {

@@ -2,39 +2,41 @@
 // The about window's own controls: the panel the animated title is drawn
 // on, and the window's pictures, painted in code.
 
+#include "ui/offthread/animatedarea.h"
+
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 class RotoZoomer;
 
-// A white panel showing the effect's frames. It tells the effect whether it
-// can be seen, so the effect pauses while its page is hidden, and where it
-// lies in its native window, so the effect can draw there itself while no
-// other widget lies over it and the panel is shown whole; otherwise the
-// effect hands its frames over and the panel paints them.
+// A white panel showing the effect's frames while it is visible, drawn by
+// the window's drawing thread where it may (see AnimatedArea), else painted
+// on the GUI thread's tick.
 class RotoZoomPanel : public QWidget {
   Q_OBJECT
 
 public:
   RotoZoomPanel(RotoZoomer& effect, QWidget* parent = nullptr);
 
+  // Starts the effect for the panel's size (see RotoZoomer::start).
+  bool startEffect(const QString& text, int fontHeight, int fontWidth);
+  // Stops the frames, then the effect: the panel shows white again. Any
+  // number of times.
+  void stopEffect();
+  const AnimatedArea& area() const { return m_area; }
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void watchSurroundings();
-  void updateTarget();
-  void updateTargetLater();
-  bool drawnWhole() const;
+  void updateRunning();
 
   RotoZoomer& m_effect;
-  bool m_updatePending = false;
+  QImage m_picture;  // the last frame; the drawing thread's while it draws them
+  AnimatedArea m_area;
 };
 
 namespace aboutpictures {

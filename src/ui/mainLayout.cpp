@@ -9,7 +9,6 @@
 #include "platform/skory/skinlibrary.h"
 #include "platform/skory/windowframe.h"
 #include "playback/playbackcontroller.h"
-#include "playback/spectrum.h"
 #include "ui/tray.h"
 #include "ui/widgets/bitmapbutton.h"
 #include "ui/widgets/escapehook.h"
@@ -43,18 +42,6 @@ void TRegulatorForma::connectWindow() {
   connect(m_view->titleBar, &TitleBar::onTopReleased, this,
           &TRegulatorForma::sSkinProviderTitleButtons0MouseUp);
   connect(m_view, &MainView::spectrumFrameDue, this, &TRegulatorForma::VisTimerTimer);
-  // May run on the window's drawing thread: it touches only the spectrum
-  // and the engine's analysis, which any thread may read; cleared in
-  // FormDestroy before the spectrum goes.
-  m_view->setSpectrumPainter([this](QImage& picture) {
-    std::array<float, 512> fft{};
-    if (m_spectrum == nullptr || m_player == nullptr || !m_player->spectrum(fft))
-      return QRect();
-    TSpectrum::Frame frame{};
-    std::copy(fft.begin(), fft.end(), frame.begin());
-    m_spectrum->Draw(picture, frame, 0, -1);
-    return m_spectrum->changedRect();
-  });
 }
 
 // ---- Showing and hiding ----

@@ -11,8 +11,11 @@
 #include "playback/spectrum.h"
 #include "ui/mediacontrols.h"
 #include "ui/tray.h"
+#include "ui/widgets/mainview.h"
 
 #include <QCoreApplication>
+
+#include <functional>
 
 namespace {
 
@@ -47,6 +50,7 @@ void TRegulatorForma::createPlayer() {
   m_listeningTimer.setInterval(kListeningTickMs);
   connect(&m_listeningTimer, &QTimer::timeout, this, &TRegulatorForma::SluchanieTimerTimer);
   m_listeningTimer.start();
+  followSpectrum();
 }
 
 void TRegulatorForma::PrzelaczOdtwarzanie() {
@@ -68,6 +72,15 @@ void TRegulatorForma::createSpectrum() {
   m_spectrum->Style = 1;
   m_spectrum->BackgroundColour = Qt::black;
   m_spectrum->BarWidth = 3;
+  followSpectrum();
+}
+
+// The window draws the player's spectrum through Widmo, on its drawing
+// thread where it may; cleared in FormDestroy before Widmo goes.
+void TRegulatorForma::followSpectrum() {
+  if (m_player != nullptr && m_spectrum != nullptr)
+    m_view->setSpectrumPainter(
+        std::bind_front(&PlaybackController::drawSpectrum, m_player, std::ref(*m_spectrum)));
 }
 
 bool TRegulatorForma::InicjujDzwiek() {

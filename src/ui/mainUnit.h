@@ -120,6 +120,7 @@ private:
   // mainPlayback.cpp
   void createPlayer();
   void createSpectrum();
+  void followSpectrum();
   bool isPlaying() const;
   bool InicjujDzwiek();
   void SluchanieTimerTimer();

@@ -6,13 +6,9 @@
 #include <QSysInfo>
 
 #include <X11/Xlib.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,52 +116,11 @@ std::unique_ptr<DirectDrawing> DirectDrawing::open(quintptr window) {
   return std::unique_ptr<DirectDrawing>(new DirectDrawing(std::move(c)));
 }
 
-std::unique_ptr<SharedImage> SharedImage::create(QSize size) {
-  if (size.isEmpty()) {
-    return nullptr;
-  }
-  const auto bytes = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
-  const int segment = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (segment < 0) {
-    return nullptr;
-  }
-  void* address = shmat(segment, nullptr, 0);
-  // Marked for removal at once: it goes when the last process detaches,
-  // even if this one ends abruptly. Linux still lets the X server attach.
-  shmctl(segment, IPC_RMID, nullptr);
-  if (address == reinterpret_cast<void*>(-1)) {
-    return nullptr;
-  }
-  return std::unique_ptr<SharedImage>(new SharedImage(segment, address, size));
-}
-
-SharedImage::SharedImage(int segment, void* address, QSize size)
-    : m_segment(segment),
-      m_address(address),
-      m_size(size) {
-  static std::atomic<quint64> serials{0};
-  m_serial = ++serials;
-}
-
-SharedImage::~SharedImage() {
-  shmdt(m_address);
-}
-
-QImage SharedImage::image() const {
-  return QImage(static_cast<uchar*>(m_address), m_size.width(), m_size.height(), m_size.width() * 4,
-                QImage::Format_RGB32);
-}
-
 DirectDrawing::DirectDrawing(std::unique_ptr<Connection> connection)
     : m_connection(std::move(connection)) {}
 
 DirectDrawing::~DirectDrawing() {
   if (!m_connection->failed()) {
-    for (const auto& [serial, attachment] : m_shared) {
-      if (attachment.segment != 0) {
-        xcb_shm_detach(m_connection->connection, attachment.segment);
-      }
-    }
     xcb_free_gc(m_connection->connection, m_connection->gc);
     xcb_flush(m_connection->connection);
   }
@@ -215,57 +170,6 @@ void DirectDrawing::putImageInto(quint32 drawable, const QImage& image, const QR
                   static_cast<std::int16_t>(target.x()), static_cast<std::int16_t>(target.y() + top), 0, 24,
                   static_cast<std::uint32_t>(rowBytes * rows), data);
   }
-}
-
-bool DirectDrawing::putShared(const SharedImage& shared, const QRect& part, const QPoint& to) {
-  xcb_connection_t* c = m_connection->connection;
-  auto found = m_shared.find(shared.serial());
-  if (found == m_shared.end()) {
-    Attachment attachment;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
-    if (extension != nullptr && extension->present != 0) {
-      const xcb_shm_seg_t segment = xcb_generate_id(c);
-      ReplyPtr<xcb_generic_error_t> error(xcb_request_check(
-          c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(shared.segment()), 1)));
-      attachment.segment = error ? 0 : segment;
-    }
-    found = m_shared.emplace(shared.serial(), attachment).first;
-  }
-  Attachment& attachment = found->second;
-  const QSize size = shared.size();
-  const QRect source = part & QRect(QPoint(0, 0), size);
-  if (attachment.segment == 0) {
-    return false;
-  }
-  if (source.isEmpty()) {
-    return true;
-  }
-  const QPoint target = to + (source.topLeft() - part.topLeft());
-  xcb_shm_put_image(c, m_connection->window, m_connection->gc, static_cast<std::uint16_t>(size.width()),
-                    static_cast<std::uint16_t>(size.height()), static_cast<std::uint16_t>(source.x()),
-                    static_cast<std::uint16_t>(source.y()), static_cast<std::uint16_t>(source.width()),
-                    static_cast<std::uint16_t>(source.height()), static_cast<std::int16_t>(target.x()),
-                    static_cast<std::int16_t>(target.y()), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                    attachment.segment, 0);
-  attachment.marker = xcb_get_input_focus(c).sequence;
-  attachment.pending = true;
-  return true;
-}
-
-void DirectDrawing::waitUntilRead(const SharedImage& shared) {
-  const auto found = m_shared.find(shared.serial());
-  if (found == m_shared.end() || !found->second.pending) {
-    return;
-  }
-  found->second.pending = false;
-  // Requests are done in order: the reply to the one after the put means
-  // the put is done.
-  ReplyPtr<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(
-      m_connection->connection, xcb_get_input_focus_cookie_t{found->second.marker}, nullptr));
-}
-
-void DirectDrawing::copyArea(const QRect& area, int dx, int dy) {
-  copy(m_connection->window, m_connection->window, area, area.topLeft() + QPoint(dx, dy));
 }
 
 quint32 DirectDrawing::createPixmap(const QSize& size) {

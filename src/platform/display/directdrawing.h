@@ -18,39 +18,10 @@
 #include <QSize>
 #include <QtGlobal>
 
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace platform {
-
-// Pixels of a Format_RGB32 image in memory the X server can read in place
-// (shared memory), for frames put many times a second: putShared() sends
-// only a request, not the pixels.
-class SharedImage {
-public:
-  // Null when no shared memory can be made.
-  static std::unique_ptr<SharedImage> create(QSize size);
-  ~SharedImage();
-  SharedImage(const SharedImage&) = delete;
-  SharedImage& operator=(const SharedImage&) = delete;
-
-  // A new image over the shared pixels, no copy: what is painted into it
-  // lands in the shared memory. It must not outlive this object.
-  QImage image() const;
-  QSize size() const { return m_size; }
-  int segment() const { return m_segment; }
-  // Tells images apart for as long as the program runs.
-  quint64 serial() const { return m_serial; }
-
-private:
-  SharedImage(int segment, void* address, QSize size);
-
-  int m_segment;
-  void* m_address;
-  QSize m_size;
-  quint64 m_serial;
-};
 
 class DirectDrawing {
 public:
@@ -67,15 +38,6 @@ public:
   // `part` of `image` (Format_RGB32 or ARGB32, device pixel ratio 1) to
   // `to` in the window's coordinates; `part` is clipped to the image.
   void putImage(const QImage& image, const QRect& part, const QPoint& to);
-  // Like putImage() for a shared image, whose pixels the server reads in
-  // place, at the latest before the next sync() or waitUntilRead() of it
-  // returns: until then they must stay as they are. False when the server
-  // cannot read them (another machine, say): putImage() them then.
-  bool putShared(const SharedImage& image, const QRect& part, const QPoint& to);
-  // Waits until the server has read what putShared() sent of `image`.
-  void waitUntilRead(const SharedImage& image);
-  // The pixels of `area` moved by (dx, dy) inside the window.
-  void copyArea(const QRect& area, int dx, int dy);
   // An off-screen picture of the window's depth in the server, held by this
   // connection: for an animation drawn from its own earlier pixels, which a
   // window that is partly covered or not yet repainted by the toolkit does
@@ -100,16 +62,8 @@ private:
   void copy(quint32 from, quint32 to, const QRect& area, const QPoint& target);
   explicit DirectDrawing(std::unique_ptr<Connection> connection);
 
-  // A shared image as this connection's server knows it.
-  struct Attachment {
-    quint32 segment = 0;      // the server's name for it; 0 when it cannot read it
-    bool pending = false;     // a put of it may not have been read yet
-    unsigned int marker = 0;  // the request after that put, whose reply says it was
-  };
-
   std::unique_ptr<Connection> m_connection;
-  std::vector<quint32> m_rows;             // a part's rows, packed, when the image's rows are wider
-  std::map<quint64, Attachment> m_shared;  // by the images' serials
+  std::vector<quint32> m_rows;  // a part's rows, packed, when the image's rows are wider
 };
 
 // Sends what the toolkit's own connection to the X server has queued and

@@ -1,7 +1,5 @@
 #include "ui/about/rotozoomer.h"
 
-#include "platform/display/directdrawing.h"
-
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -11,9 +9,6 @@
 #include <cmath>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / RotoZoomer::FramesPerSecond);
 
 // Points to pixels, rounded as the classic MulDiv does.
 int pointsToPixels(int points, int dpi) {
@@ -34,13 +29,6 @@ QFont titleFont(int height, int width) {
 }
 
 }  // namespace
-
-RotoZoomer::RotoZoomer(QObject* parent)
-    : QObject(parent) {}
-
-RotoZoomer::~RotoZoomer() {
-  stop();
-}
 
 rotozoom::Texture RotoZoomer::renderTexture(const QString& text, int fontHeight, int fontWidth, int dpi) {
   const QFont font = titleFont(pointsToPixels(fontHeight, dpi), pointsToPixels(fontWidth, dpi));
@@ -77,199 +65,30 @@ bool RotoZoomer::start(const QString& text, int fontHeight, int fontWidth, QSize
   m_channel = static_cast<int>(QRandomGenerator::global()->bounded(3));
   m_palette = rotozoom::colourRamp(m_channel);
   m_frameNumber = 0;
-  {
-    std::lock_guard lock(m_wakeLock);
-    m_stop = false;
-    openDrawing();
-  }
-  // Frames drawn directly go from memory the display reads in place.
-  QImage shown;
-  QImage drawn;
-  decltype(m_shared) shared;
-  if (drawsDirectly()) {
-    shared = {platform::SharedImage::create(panel), platform::SharedImage::create(panel)};
-    if (shared[0] && shared[1]) {
-      shown = shared[0]->image();
-      drawn = shared[1]->image();
-    }
-  }
-  if (shown.isNull()) {
-    shared = {};
-    shown = QImage(panel, QImage::Format_RGB32);
-    drawn = QImage(panel, QImage::Format_RGB32);
-  }
-  shown.fill(m_palette[0]);
-  drawn.fill(m_palette[0]);
-  m_drawn = std::move(drawn);  // the worker's only reference: writes never copy it
-  m_drawnShared = 1;
-  {
-    std::lock_guard lock(m_frameLock);
-    m_shown = std::move(shown);
-  }
-  m_shared = std::move(shared);  // the images over the old ones are gone
-  m_worker.reset(QThread::create([this] { run(); }));
-  m_worker->setObjectName(QStringLiteral("rotozoom"));
-  m_worker->start();
   return true;
 }
 
 void RotoZoomer::stop() {
-  {
-    std::lock_guard lock(m_wakeLock);
-    m_stop = true;
-  }
-  m_wake.notify_all();
-  if (m_worker) {
-    m_worker->wait();
-    m_worker.reset();
-  }
-  {
-    std::lock_guard lock(m_wakeLock);
-    finishDrawing();
-    m_drawing.reset();
-  }
   m_computer.reset();
   m_texture = {};
 }
 
-void RotoZoomer::setVisible(bool visible) {
-  std::unique_lock lock(m_wakeLock);
-  m_visible = visible;
-  if (visible) {
-    lock.unlock();
-    m_wake.notify_all();
-    return;
-  }
-  m_idle.wait(lock, [this] { return !m_busy; });
-  finishDrawing();
-}
-
-bool RotoZoomer::setTarget(quintptr window, const QRect& area) {
-  std::unique_lock lock(m_wakeLock);
-  if (window != m_targetWindow || area != m_targetArea) {
-    // No frame may land at the old place once the toolkit paints there.
-    m_idle.wait(lock, [this] { return !m_busy; });
-    finishDrawing();
-    if (window != m_targetWindow)
-      m_drawing.reset();
-    m_targetWindow = window;
-    m_targetArea = area;
-    if (!m_stop)
-      openDrawing();
-  }
-  return m_drawing != nullptr && !m_drawingFailed && !m_targetArea.isEmpty();
-}
-
-bool RotoZoomer::drawsDirectly() const {
-  std::lock_guard lock(m_wakeLock);
-  return m_drawing != nullptr && !m_drawingFailed && !m_targetArea.isEmpty();
-}
-
-// Opens the connection to the target's window when there is none. Called
-// with m_wakeLock held and no frame in progress.
-void RotoZoomer::openDrawing() {
-  if (m_drawing || m_targetWindow == 0 || m_targetArea.isEmpty())
-    return;
-  m_drawing = platform::DirectDrawing::open(m_targetWindow);
-  m_drawingFailed = false;
-}
-
-// Waits until everything drawn directly is on the screen. Called with
-// m_wakeLock held and no frame in progress.
-void RotoZoomer::finishDrawing() {
-  if (m_drawing && !m_drawingFailed)
-    m_drawing->sync();
-}
-
-void RotoZoomer::paint(QPainter& painter, QPoint at) const {
-  std::lock_guard lock(m_frameLock);
-  painter.drawImage(at, m_shown);
-}
-
-QImage RotoZoomer::frame() const {
-  std::lock_guard lock(m_frameLock);
-  return m_shown.copy();
-}
-
-void RotoZoomer::run() {
-  // The first frame is due at once.
-  Clock::time_point due = Clock::now();
-  while (waitUntilDue(due)) {
-    computeFrame();
-    due = Clock::now() + kFramePeriod;
-  }
-}
-
-// Sleeps until the panel is visible and the frame is due. False on stop.
-// Sets m_busy when it returns true.
-bool RotoZoomer::waitUntilDue(Clock::time_point due) {
-  std::unique_lock lock(m_wakeLock);
-  while (!m_stop) {
-    if (!m_visible) {
-      m_wake.wait(lock);
-    } else if (Clock::now() >= due) {
-      m_busy = true;
-      const bool direct = m_drawing && !m_drawingFailed && !m_targetArea.isEmpty();
-      m_direct = direct ? Direct{m_drawing.get(), m_targetArea} : Direct{};
-      return true;
-    } else {
-      m_wake.wait_until(lock, due);
-    }
-  }
-  return false;
-}
-
-void RotoZoomer::computeFrame() {
+QRect RotoZoomer::drawNext(QImage& picture) {
+  if (!m_computer || picture.format() != QImage::Format_RGB32 ||
+      picture.width() != m_computer->visibleWidth() || picture.height() != m_computer->height())
+    return {};
   const std::int64_t r = m_frameNumber.load() + 1;
   m_computer->step(r);
   m_frameNumber.store(r);
-  publish();
-  {
-    std::lock_guard lock(m_wakeLock);
-    m_busy = false;
-  }
-  m_idle.notify_all();
-}
-
-// Colours the output into the spare image (top row first) through the
-// palette and swaps it in. Then either puts it straight into the target
-// window, or wakes the GUI thread to paint it unless a wake-up is already
-// pending.
-void RotoZoomer::publish() {
-  const platform::SharedImage* shared = m_shared[0] ? m_shared[m_drawnShared].get() : nullptr;
-  if (m_direct.drawing != nullptr && shared != nullptr)
-    m_direct.drawing->waitUntilRead(*shared);  // its last put
   const auto& output = m_computer->output();
   const int height = m_computer->height();
   const int width = m_computer->visibleWidth();
   const std::size_t stride = m_computer->width();
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* from = output.data() + y * stride;
-    auto* to = reinterpret_cast<QRgb*>(m_drawn.scanLine(height - 1 - y));
+    auto* to = reinterpret_cast<QRgb*>(picture.scanLine(height - 1 - y));
     for (int x = 0; x < width; ++x)
       to[x] = m_palette[from[x]];
   }
-  bool drawn = false;
-  if (m_direct.drawing != nullptr) {
-    const QRect part(QPoint(0, 0), m_direct.area.size());
-    if (shared == nullptr || !m_direct.drawing->putShared(*shared, part, m_direct.area.topLeft()))
-      m_direct.drawing->putImage(m_drawn, part, m_direct.area.topLeft());
-    drawn = m_direct.drawing->flush();
-    if (!drawn) {
-      std::lock_guard lock(m_wakeLock);
-      m_drawingFailed = true;
-    }
-  }
-  {
-    std::lock_guard lock(m_frameLock);
-    m_shown.swap(m_drawn);
-  }
-  m_drawnShared ^= 1;
-  if (!drawn && !m_pending.exchange(true))
-    QMetaObject::invokeMethod(this, &RotoZoomer::deliver, Qt::QueuedConnection);
-}
-
-void RotoZoomer::deliver() {
-  m_pending = false;
-  Q_EMIT frameReady();
+  return picture.rect();
 }

@@ -1,11 +1,7 @@
 #include "ui/widgets/imagebox.h"
 
-#include "ui/widgets/frametick.h"
-
 #include <QPainter>
 #include <QResizeEvent>
-
-#include <cstring>
 
 ImageBox::ImageBox(QWidget* parent)
     : QWidget(parent) {}
@@ -30,18 +26,6 @@ void ImageBox::refresh(const QRect& rect) {
   }
 }
 
-bool ImageBox::canPaintDirectly() const {
-  return m_picture.format() == QImage::Format_RGB32 && m_picture.size() == size();
-}
-
-void ImageBox::paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) {
-  const auto bytes = size_t(rect.width()) * sizeof(QRgb);
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    auto* to = reinterpret_cast<QRgb*>(target.scanLine(origin.y() + y)) + origin.x() + rect.left();
-    std::memcpy(to, reinterpret_cast<const QRgb*>(m_picture.constScanLine(y)) + rect.left(), bytes);
-  }
-}
-
 void ImageBox::resizeEvent(QResizeEvent* event) {
   if (m_picture.size() != event->size()) {
     QImage resized(event->size(), QImage::Format_ARGB32_Premultiplied);
@@ -53,7 +37,6 @@ void ImageBox::resizeEvent(QResizeEvent* event) {
 }
 
 void ImageBox::paintEvent(QPaintEvent*) {
-  notePaintEvent();
   QPainter painter(this);
   painter.drawImage(0, 0, m_picture);
   Q_EMIT painted();

@@ -2,12 +2,13 @@
 // An image control: shows a picture of its own size that the program paints
 // into and then refreshes.
 
-#include "ui/widgets/frametick.h"
+#include "ui/offthread/frametick.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
-class ImageBox : public QWidget, public DirectlyPainted {
+class ImageBox : public QWidget {
   Q_OBJECT
 
 public:
@@ -23,10 +24,6 @@ public:
   void refresh(const QRect& rect);
   void setTick(FrameTick* tick) { m_tick = tick; }
 
-  // An opaque picture of the control's size is copied straight to the window.
-  bool canPaintDirectly() const override;
-  void paintDirectly(QImage& target, const QPoint& origin, const QRect& rect) override;
-
 Q_SIGNALS:
   // The toolkit has painted it.
   void painted();
@@ -37,5 +34,5 @@ protected:
 
 private:
   QImage m_picture;
-  FrameTick* m_tick = nullptr;
+  QPointer<FrameTick> m_tick;
 };

@@ -1,8 +1,7 @@
 #include "ui/widgets/mainview.h"
 
+#include "ui/offthread/frametick.h"
 #include "ui/widgets/bitmapbutton.h"
-#include "ui/widgets/drawingthread.h"
-#include "ui/widgets/frametick.h"
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/marquee.h"
 #include "ui/widgets/pictures.h"
@@ -10,10 +9,8 @@
 #include "ui/widgets/titlebutton.h"
 #include "ui/widgets/volumeslider.h"
 
-#include "platform/display/directdrawing.h"
 #include "platform/skory/windowframe.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,9 +44,7 @@ void paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 
 MainView::MainView(QWidget* window)
     : QWidget(window),
-      frameTick(new FrameTick(this)),
-      m_watch(this, {[this] { return m_spectrumRunning; }, [this] { reconsiderSpectrum(); },
-                     [this] { dropSpectrumThread(); }}) {
+      frameTick(new FrameTick(this)) {
   const int frame = skory::Skin::FrameWidth;
   setGeometry(QRect(QPoint(0, 0), windowSize()));
   setFont(tahoma(11));
@@ -62,18 +57,9 @@ MainView::MainView(QWidget* window)
   buildClient();
   setSkin(m_skin);
   showOnTop(false);
-  m_watch.watch();
-  connect(VisImage, &ImageBox::painted, this, [this] { m_watch.queueReconsider(true); });
-  // The thread must not outlive what it draws with, whichever way the
-  // program ends.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { setSpectrumPainter({}); });
 }
 
-MainView::~MainView() {
-  if (m_spectrumOnThread) {
-    m_thread->stopFrames();
-  }
-}
+MainView::~MainView() = default;
 
 QSize MainView::windowSize() {
   const int frame = skory::Skin::FrameWidth;
@@ -109,17 +95,19 @@ void MainView::buildClient() {
 }
 
 void MainView::buildPanel() {
-  // On a tick the spectrum and the scrolling text paint themselves straight
-  // into the window. They are not marked opaque, so where that cannot be
-  // done one repaint of the panel shows both; the spectrum's picture is
-  // opaque and copied to the window's buffer as it is.
+  // Neither the spectrum nor the scrolling text is marked opaque, so where
+  // the tick steps them one repaint of the panel shows both; the spectrum's
+  // picture is opaque and copied to the window's buffer as it is.
   VisImage = new ImageBox(TloPanel);
   VisImage->setGeometry(10, 10, 308, 26);
   QImage black(308, 26, QImage::Format_RGB32);
   black.fill(Qt::black);
   VisImage->setPicture(black);
   VisImage->setTick(frameTick);
-  connect(frameTick, &FrameTick::ticked, this, &MainView::onTick);
+  m_spectrum = new AnimatedArea(VisImage, frameTick);
+  m_spectrum->setFrames(&VisImage->picture(), SpectrumFramesPerSecond);
+  connect(m_spectrum, &AnimatedArea::frameDue, this, &MainView::spectrumFrameDue);
+  connect(VisImage, &ImageBox::painted, m_spectrum, &AnimatedArea::toolkitPainted);
   StatusLabel = label(TloPanel, QRect(52, 41, 50, 11), QStringLiteral("Zatrzymany"));
   HotKeyLabel = label(TloPanel, QRect(190, 41, 126, 11), QStringLiteral("Gorący klawisz: Ctrl+Alt+F12"));
   OrzelekImage = new ImageBox(TloPanel);
@@ -174,116 +162,15 @@ void MainView::showPlaying(bool playing) {
 }
 
 void MainView::setSpectrumRunning(bool on) {
-  if (on == m_spectrumRunning) {
-    return;
-  }
-  m_spectrumRunning = on;
-  m_lastSpectrumFrame = -1;
-  if (on && spectrumThreadWanted()) {
-    startSpectrumThread();
-  } else if (on) {
-    frameTick->hold(VisImage);
-  } else if (m_spectrumOnThread) {
-    stopSpectrumThread();
-  } else {
-    frameTick->release(VisImage);
-  }
+  m_spectrum->setRunning(on);
 }
 
-void MainView::setSpectrumPainter(SpectrumPainter painter) {
-  if (m_spectrumOnThread) {
-    stopSpectrumThread();
-    frameTick->hold(VisImage);
-  }
-  m_spectrumPainter = std::move(painter);
-  m_watch.queueReconsider(false);
+void MainView::setSpectrumPainter(AnimatedArea::Painter painter) {
+  m_spectrum->setPainter(std::move(painter));
 }
 
 void MainView::paintSpectrumFrame() {
-  if (m_spectrumPainter && !m_spectrumOnThread) {
-    VisImage->refresh(m_spectrumPainter(VisImage->picture()));
-  }
-}
-
-int MainView::spectrumFramesOnThread() const {
-  return m_thread ? m_thread->framesDrawn() : 0;
-}
-
-// The thread draws the picture only where nothing else decides what it
-// shows: the window exposed, nothing over the picture, one pixel per pixel.
-bool MainView::spectrumThreadWanted() {
-  if (!m_spectrumRunning || !m_spectrumPainter || !VisImage->canPaintDirectly()) {
-    return false;
-  }
-  const quintptr id = WindowWatch::drawableWindow(VisImage);
-  if (id == 0) {
-    return false;
-  }
-  m_watch.watch();
-  if (m_threadWindow != id) {
-    if (m_spectrumOnThread) {
-      stopSpectrumThread();
-      frameTick->hold(VisImage);
-    }
-    m_thread = DrawingThread::forWindow(id);
-    m_threadWindow = id;
-  }
-  return m_thread != nullptr;
-}
-
-// The toolkit's drawing goes first: the whole picture lands after it.
-void MainView::startSpectrumThread() {
-  platform::syncToolkitDisplay();
-  m_thread->showFrames(
-      {m_spectrumPainter, VisImage->picture(), VisImage->mapTo(window(), QPoint()), SpectrumFramesPerSecond});
-  m_spectrumOnThread = true;
-  m_watch.forgetRepaints();
-}
-
-// The picture comes back as the thread last drew it, and the toolkit's
-// copy of it is brought up to date.
-void MainView::stopSpectrumThread() {
-  VisImage->setPicture(m_thread->stopFrames());
-  m_spectrumOnThread = false;
-}
-
-void MainView::reconsiderSpectrum() {
-  const bool wanted = spectrumThreadWanted();
-  if (m_spectrumOnThread && !wanted) {
-    stopSpectrumThread();
-    m_lastSpectrumFrame = -1;
-    frameTick->hold(VisImage);
-  } else if (!m_spectrumOnThread && wanted) {
-    frameTick->release(VisImage);
-    startSpectrumThread();
-  } else if (m_spectrumOnThread && m_watch.repainted()) {
-    platform::syncToolkitDisplay();
-    m_thread->redrawFrames(VisImage->mapTo(window(), QPoint()));
-    m_watch.forgetRepaints();
-  }
-}
-
-// Nothing may draw into the native window any more.
-void MainView::dropSpectrumThread() {
-  if (m_spectrumOnThread) {
-    stopSpectrumThread();
-    frameTick->hold(VisImage);
-  }
-  m_thread.reset();
-  m_threadWindow = 0;
-}
-
-// Frame n belongs to the tick at or after n / 30 s: three ticks out of four
-// draw one, 30 frames a second on the 40 ticks.
-void MainView::onTick(qint64 ms) {
-  if (!m_spectrumRunning || m_spectrumOnThread) {
-    return;
-  }
-  const qint64 frame = ms * SpectrumFramesPerSecond / 1000;
-  if (frame != m_lastSpectrumFrame) {
-    m_lastSpectrumFrame = frame;
-    Q_EMIT spectrumFrameDue();
-  }
+  m_spectrum->paintFrame();
 }
 
 void MainView::paintEvent(QPaintEvent*) {

@@ -4,15 +4,11 @@
 // controls and shows what it is told; the window that owns it does the rest.
 
 #include "platform/skory/skin.h"
-#include "ui/widgets/windowwatch.h"
+#include "ui/offthread/animatedarea.h"
 
 #include <QWidget>
 
-#include <functional>
-#include <memory>
-
 class BitmapButton;
-class DrawingThread;
 class FrameTick;
 class ImageBox;
 class Marquee;
@@ -43,21 +39,19 @@ public:
   // While on, spectrumFrameDue comes 30 times a second, on the ticks that
   // move the scrolling text.
   void setSpectrumRunning(bool on);
-  bool isSpectrumRunning() const { return m_spectrumRunning; }
+  bool isSpectrumRunning() const { return m_spectrum->isRunning(); }
 
   static constexpr int SpectrumFramesPerSecond = 30;
 
   // Draws the spectrum's next frame into a picture and returns the part it
-  // changed. Where the window allows, it is called on a drawing thread of
-  // its own while the spectrum runs, owning whatever it draws with; set it
+  // changed. Where the window allows, it is called on the window's drawing
+  // thread while the spectrum runs, owning whatever it draws with; set it
   // to nothing before that goes away.
-  using SpectrumPainter = std::function<QRect(QImage& picture)>;
-  void setSpectrumPainter(SpectrumPainter painter);
+  void setSpectrumPainter(AnimatedArea::Painter painter);
   // The next frame into VisImage's picture, shown with the tick's painting.
   void paintSpectrumFrame();
-  // Whether the spectrum's frames are drawn on the drawing thread now.
-  bool isSpectrumOnThread() const { return m_spectrumOnThread; }
-  int spectrumFramesOnThread() const;
+  // Who draws the spectrum's frames.
+  const AnimatedArea& spectrumArea() const { return *m_spectrum; }
 
 Q_SIGNALS:
   // Draw the next frame into VisImage's picture and refresh it.
@@ -91,28 +85,10 @@ protected:
   void wheelEvent(QWheelEvent* event) override;
 
 private:
-  bool spectrumThreadWanted();
-  void startSpectrumThread();
-  void stopSpectrumThread();
-  // Soon after the toolkit's painting, from m_watch: moves the frames to or
-  // from the thread as they can be drawn, and after the toolkit painted over
-  // the picture has the thread put it whole.
-  void reconsiderSpectrum();
-  // The native window goes: the frames go back to the tick.
-  void dropSpectrumThread();
-
   QLabel* label(QWidget* parent, const QRect& place, const QString& text);
   void buildPanel();
   void buildClient();
-  void onTick(qint64 ms);
 
   skory::Skin m_skin;
-  bool m_spectrumRunning = false;
-  qint64 m_lastSpectrumFrame = -1;
-
-  SpectrumPainter m_spectrumPainter;
-  std::shared_ptr<DrawingThread> m_thread;  // for m_threadWindow; made when first wanted
-  quintptr m_threadWindow = 0;
-  bool m_spectrumOnThread = false;  // the thread draws the frames; the tick is not held for them
-  WindowWatch m_watch;
+  AnimatedArea* m_spectrum;  // VisImage's picture; a child of VisImage
 };

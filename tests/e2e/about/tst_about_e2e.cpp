@@ -1,7 +1,8 @@
 // The about window as a person uses it: "/a" at start, the tray menu's
 // "Informacje o programie" as a toggle, the pages, Escape and "Zakończ"
-// while it is open. The animated title is checked on screen; the effect's
-// worker thread ("rotozoom") is looked for among the program's threads.
+// while it is open. The animated title is checked on screen; the window's
+// drawing thread ("drawing"), which draws the title's frames, is looked for
+// among the program's threads.
 // Screenshots go to $ETEROFON_SCREENSHOT_DIR when set.
 
 #include "e2e.h"
@@ -137,7 +138,7 @@ void AboutE2eTest::startWithAShowsTheAnimatedTitle() {
   QVERIFY(m_app->startDetached({QStringLiteral("/a")}));
   QVERIFY(waitForAbout());
   QCOMPARE(e2e::windowTitle(m_about), QStringLiteral("Eterofon — Informacje"));
-  QVERIFY(hasThread(m_app->pid(), QStringLiteral("rotozoom")));
+  QVERIFY(e2e::waitUntil([this] { return hasThread(m_app->pid(), QStringLiteral("drawing")); }));
 
   // The title moves: two pictures of the panel differ, both in colour.
   const QImage first = grabPanel(m_about);
@@ -162,24 +163,24 @@ void AboutE2eTest::startWithAShowsTheAnimatedTitle() {
   xwindow::click(xwindow::geometry(m_about).topLeft() + AboutButton);
   QVERIFY(e2e::waitUntil([&] { return colouredPixels(grabPanel(m_about)) > 100; }));
 
-  // Escape closes it and its worker; start-up then goes on to the tray.
+  // Escape closes it and its drawing thread; start-up then goes on to the tray.
   xwindow::key(QStringLiteral("Escape"));
   QVERIFY(waitForAboutGone());
-  QVERIFY(e2e::waitUntil([this] { return !hasThread(m_app->pid(), QStringLiteral("rotozoom")); }));
+  QVERIFY(e2e::waitUntil([this] { return !hasThread(m_app->pid(), QStringLiteral("drawing")); }));
   QVERIFY(e2e::waitUntil([this] { return !xwindow::trayIcon(m_app->pid()).isEmpty(); }));
   QVERIFY(m_app->isRunning());
 }
 
 void AboutE2eTest::trayItemToggles() {
   QVERIFY(launch());
-  QVERIFY(!hasThread(m_app->pid(), QStringLiteral("rotozoom")));
+  QVERIFY(!hasThread(m_app->pid(), QStringLiteral("drawing")));
   QVERIFY(chooseFromTrayMenu(QStringLiteral("n")));
   QVERIFY(waitForAbout());
-  QVERIFY(hasThread(m_app->pid(), QStringLiteral("rotozoom")));
+  QVERIFY(e2e::waitUntil([this] { return hasThread(m_app->pid(), QStringLiteral("drawing")); }));
 
   QVERIFY(chooseFromTrayMenu(QStringLiteral("n")));
   QVERIFY(waitForAboutGone());
-  QVERIFY(e2e::waitUntil([this] { return !hasThread(m_app->pid(), QStringLiteral("rotozoom")); }));
+  QVERIFY(e2e::waitUntil([this] { return !hasThread(m_app->pid(), QStringLiteral("drawing")); }));
 
   // And it opens again.
   QVERIFY(chooseFromTrayMenu(QStringLiteral("n")));

@@ -49,7 +49,7 @@ private Q_SLOTS:
   void noWindowNoDrawing() { QVERIFY(platform::DirectDrawing::open(0) == nullptr); }
 
   // Whole rows and a narrower part (packed rows), then a scroll by one pixel
-  // as a scrolling text does it; the toolkit's pixels around stay.
+  // in a pixmap, as a scrolling text does it; the toolkit's pixels around stay.
   void putsAndScrolls() {
     auto drawing = platform::DirectDrawing::open(m_window.winId());
     QVERIFY(drawing != nullptr);
@@ -63,13 +63,18 @@ private Q_SLOTS:
     QCOMPARE(shown.pixel(9, 5), qRgb(0, 0, 0));
     QCOMPARE(shown.pixel(101, 50), qRgb(0, 0, 0));
 
-    drawing->copyArea(QRect(11, 5, 59, 30), -1, 0);
-    drawing->putImage(picture, QRect(0, 0, 1, 30), QPoint(69, 5));
+    const quint32 pixmap = drawing->createPixmap(QSize(60, 30));
+    QVERIFY(pixmap != 0);
+    drawing->putImage(pixmap, picture, picture.rect(), QPoint(0, 0));
+    drawing->copyArea(pixmap, QRect(1, 0, 59, 30), -1, 0);
+    drawing->putImage(pixmap, picture, QRect(0, 0, 1, 30), QPoint(59, 0));
+    drawing->copyToWindow(pixmap, QRect(0, 0, 60, 30), QPoint(10, 5));
     QVERIFY(drawing->flush());
     QVERIFY(drawing->sync());
     shown = onScreen(m_window);
     QCOMPARE(shown.copy(10, 5, 59, 30), picture.copy(1, 0, 59, 30));
     QCOMPARE(shown.copy(69, 5, 1, 30), picture.copy(0, 0, 1, 30));
+    drawing->freePixmap(pixmap);
   }
 
   // A part reaching out of the picture is cut to it, landing where its
@@ -81,25 +86,6 @@ private Q_SLOTS:
     drawing->putImage(picture, QRect(-5, -5, 10, 10), QPoint(40, 40));
     QVERIFY(drawing->sync());
     QCOMPARE(onScreen(m_window).copy(45, 45, 5, 5), picture.copy(0, 0, 5, 5));
-  }
-
-  // Pixels the server reads in place: once it has read them they may
-  // change without touching the window.
-  void sharedPixelsReadInPlace() {
-    auto drawing = platform::DirectDrawing::open(m_window.winId());
-    QVERIFY(drawing != nullptr);
-    auto shared = platform::SharedImage::create(QSize(30, 20));
-    QVERIFY(shared != nullptr);
-    const QImage picture = pattern(30, 20);
-    QImage pixels = shared->image();
-    QPainter(&pixels).drawImage(0, 0, picture);
-    QVERIFY(drawing->putShared(*shared, QRect(10, 0, 30, 20), QPoint(5, 50)));
-    drawing->waitUntilRead(*shared);
-    pixels.fill(Qt::white);
-    QVERIFY(drawing->sync());
-    QImage shown = onScreen(m_window);
-    QCOMPARE(shown.copy(5, 50, 20, 20), picture.copy(10, 0, 20, 20));
-    QCOMPARE(shown.pixel(25, 50), qRgb(0, 0, 0));  // the part was cut to the image
   }
 
 private:

@@ -1,9 +1,8 @@
 // The roto-zoom effect: its tables, its frames against a plain reference
-// computed here pixel by pixel, and its worker's life.
+// computed here pixel by pixel, and its start and stop.
 #include "ui/about/rotozoomer.h"
 
 #include <QGuiApplication>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <array>
@@ -85,7 +84,7 @@ private Q_SLOTS:
   void blendLeavesTrail();
   void texture();
   void stopWithoutStartAndTwice();
-  void runsFreezesWhileHiddenAndResumes();
+  void coloursEachFrameThroughTheRamp();
   void rampAtRandomEachStart();
 };
 
@@ -214,44 +213,33 @@ void TestRotoZoom::stopWithoutStartAndTwice() {
   QVERIFY(!zoomer.running());
 }
 
-void TestRotoZoom::runsFreezesWhileHiddenAndResumes() {
+// Nothing is computed until a frame is asked for; each picture drawn is
+// the output of frames 1..n, top row first, in the start's colour ramp. A
+// picture of another size is left alone.
+void TestRotoZoom::coloursEachFrameThroughTheRamp() {
   const QString text = QStringLiteral("Eterofon");
   const QSize panel(345, 150);
   RotoZoomer zoomer;
-  QSignalSpy ready(&zoomer, &RotoZoomer::frameReady);
   QVERIFY(zoomer.start(text, 22, 10, panel, 96));
-  QCOMPARE(zoomer.frameNumber(), 0);  // nothing is computed before it is shown
-  zoomer.setVisible(true);
-  QTRY_VERIFY(zoomer.frameNumber() >= 3);
-  QTRY_VERIFY(!ready.isEmpty());
+  QCOMPARE(zoomer.frameNumber(), 0);
+  QImage picture(panel, QImage::Format_RGB32);
+  for (int n = 0; n < 5; ++n)
+    QCOMPARE(zoomer.drawNext(picture), picture.rect());
+  QCOMPARE(zoomer.frameNumber(), 5);
+  QImage small(QSize(16, 16), QImage::Format_RGB32);
+  QVERIFY(zoomer.drawNext(small).isEmpty());
+  QCOMPARE(zoomer.frameNumber(), 5);
 
-  zoomer.setVisible(false);
-  const std::int64_t frozen = zoomer.frameNumber();
-  const QImage shown = zoomer.frame();
-
-  // Time passes: a second effect, visible, draws several frames meanwhile.
-  RotoZoomer clock;
-  QVERIFY(clock.start(text, 22, 10, QSize(16, 16), 96));
-  clock.setVisible(true);
-  QTRY_VERIFY(clock.frameNumber() >= 4);
-  QCOMPARE(zoomer.frameNumber(), frozen);
-
-  // The handed-over picture is the output of frames 1..frozen, top row
-  // first, in the start's colour ramp.
   const Texture tex = RotoZoomer::renderTexture(text, 22, 10, 96);
   FrameComputer computer(tex, panel.width(), panel.height());
-  for (std::int64_t r = 1; r <= frozen; ++r)
+  for (std::int64_t r = 1; r <= 5; ++r)
     computer.step(r);
   const auto ramp = colourRamp(zoomer.colourChannel());
-  QCOMPARE(shown.size(), panel);
   for (int y = 0; y < panel.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(panel.height() - 1 - y));
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(panel.height() - 1 - y));
     for (int x = 0; x < panel.width(); ++x)
       QCOMPARE(line[x] | 0xff000000u, ramp[computer.output()[y * computer.width() + x]]);
   }
-
-  zoomer.setVisible(true);
-  QTRY_VERIFY(zoomer.frameNumber() > frozen);
   zoomer.stop();
   QVERIFY(!zoomer.running());
 }

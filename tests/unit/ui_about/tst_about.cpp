@@ -7,6 +7,7 @@
 #include "ui/about/textfile.h"
 #include "ui/aboutUnit.h"
 #include "ui/aboutwidgets.h"
+#include "ui/offthread/frametick.h"
 #include "ui/widgets/linklabel.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,11 +155,11 @@ void AboutTest::pagesPauseTheEffect() {
   const std::int64_t zatrzymana = efekt.frameNumber();
   forma.DokumentacjaButton->click();
   QCOMPARE(forma.OpcjePageControl->currentWidget(), forma.DokumentacjaTabSheet);
-  // Time passes while another effect draws a few frames; this one stays put.
-  RotoZoomer zegar;
-  QVERIFY(zegar.start(QStringLiteral("x"), 22, 10, QSize(8, 8), 96));
-  zegar.setVisible(true);
-  QTRY_VERIFY(zegar.frameNumber() >= 3);
+  // Time passes while a clock ticks a few times; the effect stays put.
+  FrameTick zegar;
+  QSignalSpy tykniecia(&zegar, &FrameTick::ticked);
+  zegar.hold(this);
+  QTRY_VERIFY(tykniecia.count() >= 8);
   QCOMPARE(efekt.frameNumber(), zatrzymana);
 
   forma.ProgramButton->click();

@@ -1,7 +1,7 @@
 // The about window on the test desktop's X server: the title's frames go
-// from the effect's worker straight into the window, without a paint on the
-// GUI thread; what the server holds is what is checked. A widget over the
-// panel sends the frames back through the toolkit.
+// from the window's drawing thread straight into the window, without a
+// paint on the GUI thread; what the server holds is what is checked. A
+// widget over the panel sends the frames back through the toolkit.
 
 #include "core/parametry.h"
 #include "ui/about/rotozoomframe.h"
@@ -104,7 +104,7 @@ void AboutDesktopTest::framesGoStraightToTheWindow() {
   QVERIFY(QTest::qWaitForWindowActive(&forma));
   RotoZoomer& effect = forma.effect();
   QVERIFY(effect.running());
-  QVERIFY(effect.drawsDirectly());
+  QTRY_VERIFY(forma.FxPanel->area().isOnThread());
   const QRect panel(forma.FxPanel->mapTo(&forma, QPoint(0, 0)), forma.FxPanel->size());
 
   // Let the toolkit's first paints settle, then count from a frame on.
@@ -132,7 +132,7 @@ void AboutDesktopTest::framesGoStraightToTheWindow() {
 
   // Back on the about page the frames go straight to the window again.
   forma.ProgramButton->click();
-  QVERIFY(effect.drawsDirectly());
+  QTRY_VERIFY(forma.FxPanel->area().isOnThread());
   QTRY_VERIFY(onlyRampColours(onScreen(forma, panel), effect.colourChannel()));
   forma.accept();
   QVERIFY(!effect.running());
@@ -146,7 +146,7 @@ void AboutDesktopTest::widgetOverThePanelKeepsItsPixels() {
   forma.show();
   QVERIFY(QTest::qWaitForWindowActive(&forma));
   RotoZoomer& effect = forma.effect();
-  QVERIFY(effect.drawsDirectly());
+  QTRY_VERIFY(forma.FxPanel->area().isOnThread());
 
   QWidget cover(forma.InformacjeTabSheet);
   cover.setAutoFillBackground(true);
@@ -156,7 +156,7 @@ void AboutDesktopTest::widgetOverThePanelKeepsItsPixels() {
   const QRect over(forma.FxPanel->geometry().topLeft() + QPoint(20, 20), QSize(40, 30));
   cover.setGeometry(over);
   cover.show();
-  QVERIFY(!effect.drawsDirectly());
+  QTRY_VERIFY(!forma.FxPanel->area().isOnThread());
 
   const QRect panel(forma.FxPanel->mapTo(&forma, QPoint(0, 0)), forma.FxPanel->size());
   const QRect coverOnWindow(cover.mapTo(&forma, QPoint(0, 0)), cover.size());
@@ -175,7 +175,7 @@ void AboutDesktopTest::widgetOverThePanelKeepsItsPixels() {
   QVERIFY(paints.count >= 2);
 
   cover.hide();
-  QVERIFY(effect.drawsDirectly());
+  QTRY_VERIFY(forma.FxPanel->area().isOnThread());
   QTRY_VERIFY(onlyRampColours(onScreen(forma, panel), effect.colourChannel()));
   forma.accept();
 }

@@ -2,7 +2,7 @@
 // desktop's X server: what the server shows is what the ordinary paint draws
 // at the same moment of the text's clock.
 
-#include "ui/widgets/frametick.h"
+#include "ui/offthread/frametick.h"
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/mainview.h"
 #include "ui/widgets/marquee.h"
@@ -60,7 +60,7 @@ void MarqueeThreadTest::init() {
   m_window->show();
   QVERIFY(QTest::qWaitForWindowExposed(m_window));
   m_window->windowHandle()->installEventFilter(this);
-  QTRY_VERIFY(m_marquee->isOnThread());
+  QTRY_VERIFY(m_marquee->area().isOnThread());
 }
 
 void MarqueeThreadTest::cleanup() {
@@ -69,8 +69,8 @@ void MarqueeThreadTest::cleanup() {
 }
 
 void MarqueeThreadTest::stepOnThread(int steps) {
-  const int until = m_marquee->threadSteps() + steps;
-  QTRY_VERIFY(m_marquee->isOnThread() && m_marquee->threadSteps() >= until);
+  const int until = m_marquee->area().threadSteps() + steps;
+  QTRY_VERIFY(m_marquee->area().isOnThread() && m_marquee->area().threadSteps() >= until);
 }
 
 void MarqueeThreadTest::exposeAgain() {
@@ -97,7 +97,7 @@ bool MarqueeThreadTest::eventFilter(QObject* watched, QEvent* event) {
 
 void MarqueeThreadTest::compareWithPaint(const char* when) {
   m_marquee->setActive(false);
-  QVERIFY(!m_marquee->isOnThread());
+  QVERIFY(!m_marquee->area().isOnThread());
   const QImage screen =
       m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
   const QImage shown = screen.copy(QRect(m_marquee->pos(), m_marquee->size()));
@@ -120,13 +120,13 @@ void MarqueeThreadTest::serverShowsWhatAPaintWould() {
   QVERIFY(moved >= 25);
   compareWithPaint("after steps");
 
-  QTRY_VERIFY(m_marquee->isOnThread());
+  QTRY_VERIFY(m_marquee->area().isOnThread());
   stepOnThread(5);
   exposeAgain();
   stepOnThread(5);
   compareWithPaint("after an expose");
 
-  QTRY_VERIFY(m_marquee->isOnThread());
+  QTRY_VERIFY(m_marquee->area().isOnThread());
   stepOnThread(5);
   m_marquee->setText(QStringLiteral(":: Inny wykonawca - Inny, też długi tytuł ::"));
   QCOMPARE(m_marquee->offset(), 0);
@@ -134,8 +134,8 @@ void MarqueeThreadTest::serverShowsWhatAPaintWould() {
   QVERIFY(m_marquee->offset() < moved);
   compareWithPaint("after a new text");
 
-  m_marquee->setThreadAllowed(false);
-  QTRY_VERIFY(!m_marquee->isOnThread());
+  m_marquee->area().setThreadAllowed(false);
+  QTRY_VERIFY(!m_marquee->area().isOnThread());
   QVERIFY(m_tick->isRunning());
   exposeAgain();
   QTRY_VERIFY(m_marquee->offset() > 20);
@@ -174,29 +174,29 @@ void MarqueeThreadTest::coveredOrHiddenStepsOnTheTick() {
   // The tick running for another animation leaves the line to the thread.
   m_tick->hold(this);
   stepOnThread(5);
-  const int tickPaints = m_tick->directPaints() + m_tick->ordinaryPaints();
+  const int tickPaints = m_tick->paints();
   stepOnThread(10);
-  QCOMPARE(m_tick->directPaints() + m_tick->ordinaryPaints(), tickPaints);
+  QCOMPARE(m_tick->paints(), tickPaints);
   m_tick->release(this);
 
   QLabel label(QStringLiteral("x"), m_window);
   label.setGeometry(100, 28, 20, 20);
   label.show();
-  QTRY_VERIFY(!m_marquee->isOnThread());
+  QTRY_VERIFY(!m_marquee->area().isOnThread());
   QVERIFY(m_tick->isRunning());
   const int offset = m_marquee->offset();
   QTRY_VERIFY(m_marquee->offset() > offset);
   label.hide();
-  QTRY_VERIFY(m_marquee->isOnThread());
+  QTRY_VERIFY(m_marquee->area().isOnThread());
   QVERIFY(!m_tick->isRunning());
 
   m_window->hide();
-  QVERIFY(!m_marquee->isOnThread());
+  QVERIFY(!m_marquee->area().isOnThread());
   QVERIFY(!m_marquee->isScrolling());
   QVERIFY(!m_tick->isRunning());
   m_window->show();
   QVERIFY(QTest::qWaitForWindowExposed(m_window));
-  QTRY_VERIFY(m_marquee->isOnThread());
+  QTRY_VERIFY(m_marquee->area().isOnThread());
   stepOnThread(5);
   compareWithPaint("shown again");
 }
@@ -223,19 +223,19 @@ void MarqueeThreadTest::spectrumFramesOnTheThread() {
   QVERIFY(QTest::qWaitForWindowExposed(&view));
   view.windowHandle()->installEventFilter(this);
   view.setSpectrumRunning(true);
-  QTRY_VERIFY(view.isSpectrumOnThread() && view.ScrollingText->isOnThread());
+  QTRY_VERIFY(view.spectrumArea().isOnThread() && view.ScrollingText->area().isOnThread());
   QVERIFY(!view.frameTick->isRunning());
-  QTRY_VERIFY(view.spectrumFramesOnThread() > 10);
+  QTRY_VERIFY(view.spectrumArea().threadSteps() > 10);
 
   QWidget* saved = m_window;
   m_window = &view;
   exposeAgain();
   m_window = saved;
-  const int shown = view.spectrumFramesOnThread();
-  QTRY_VERIFY(view.spectrumFramesOnThread() > shown + 3);
+  const int shown = view.spectrumArea().threadSteps();
+  QTRY_VERIFY(view.spectrumArea().threadSteps() > shown + 3);
 
   view.setSpectrumRunning(false);
-  QVERIFY(!view.isSpectrumOnThread());
+  QVERIFY(!view.spectrumArea().isOnThread());
   QVERIFY(frame > 10);
   const QImage screen =
       view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -248,7 +248,7 @@ void MarqueeThreadTest::spectrumFramesOnTheThread() {
   // On the tick again (the painter gone: nothing draws).
   view.setSpectrumPainter({});
   view.setSpectrumRunning(true);
-  QVERIFY(!view.isSpectrumOnThread());
+  QVERIFY(!view.spectrumArea().isOnThread());
   QVERIFY(view.frameTick->isRunning());
   view.setSpectrumRunning(false);
 }

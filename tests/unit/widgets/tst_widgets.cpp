@@ -1,9 +1,9 @@
 // The main window's own widgets and the skin layer, offscreen.
 #include "platform/skory/skinlibrary.h"
 #include "platform/system/links.h"
+#include "ui/offthread/frametick.h"
 #include "ui/widgets/bitmapbutton.h"
 #include "ui/widgets/escapehook.h"
-#include "ui/widgets/frametick.h"
 #include "ui/widgets/imagebox.h"
 #include "ui/widgets/mainview.h"
 #include "ui/widgets/marquee.h"
@@ -33,7 +33,6 @@ private Q_SLOTS:
   void marqueeNewTextStartsAtTheLeft();
   void marqueeOnASharedTickStepsWithItsClock();
   void spectrumFramesRideThreeTicksInFour();
-  void tickPaintsAsARepaintWould_data();
   void tickPaintsAsARepaintWould();
   void sliderWheel_data();
   void sliderWheel();
@@ -153,18 +152,10 @@ void WidgetsTest::spectrumFramesRideThreeTicksInFour() {
   QVERIFY(!view.frameTick->isRunning());
 }
 
-// Both ways a tick paints (straight into the window, moving the text's
-// pixels and painting only the column that comes in; or, with a widget
-// lying over the text, the ordinary repaint) leave on screen exactly what a
-// full repaint of the text and the picture draws.
-void WidgetsTest::tickPaintsAsARepaintWould_data() {
-  QTest::addColumn<bool>("covered");
-  QTest::newRow("uncovered: painted directly") << false;
-  QTest::newRow("a label over the text: repainted") << true;
-}
-
+// What the tick repaints of the text and the picture, a few pixels at a
+// time and through their panel, leaves on screen exactly what a full
+// repaint of each draws; a label over the text keeps its place.
 void WidgetsTest::tickPaintsAsARepaintWould() {
-  QFETCH(bool, covered);
   QWidget window;
   window.resize(300, 60);
   QWidget panel(&window);
@@ -187,13 +178,11 @@ void WidgetsTest::tickPaintsAsARepaintWould() {
   marquee.setTick(&tick);
   QLabel cover(QStringLiteral("x"), &panel);
   cover.setGeometry(100, 28, 20, 20);
-  cover.setVisible(covered);
   int frame = 0;
   connect(&tick, &FrameTick::ticked, &bars, [&] {
     // A bar that walks to the right, one column a tick: two columns change.
     if (frame == 30) {
-      // A new title during a tick: Qt repaints the text before the tick
-      // paints, and the tick must not move that new line a second time.
+      // A new title during a tick: the new line starts at its left edge.
       marquee.setText(QStringLiteral(":: Inny wykonawca - Inny, też długi tytuł ::"));
     }
     const int x = frame++ % 120;
@@ -208,8 +197,7 @@ void WidgetsTest::tickPaintsAsARepaintWould() {
   QTRY_VERIFY(marquee.offset() > 20 && frame > 40);
   marquee.setActive(false);
   QVERIFY(!tick.isRunning());
-  QCOMPARE(tick.directPaints() > 0, !covered);
-  QCOMPARE(tick.ordinaryPaints() > 0, covered);
+  QVERIFY(tick.paints() > 0);
 
   const QImage screen =
       window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -222,7 +210,7 @@ void WidgetsTest::tickPaintsAsARepaintWould() {
   QCOMPARE(onScreen(bars), repainted(bars));
   const QImage text = onScreen(marquee);
   const QImage expected = repainted(marquee);
-  const int columns = covered ? 90 : 200;  // left of the label
+  const int columns = 90;  // left of the label
   QCOMPARE(text.copy(0, 0, columns, 15), expected.copy(0, 0, columns, 15));
 }
 

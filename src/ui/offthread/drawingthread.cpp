@@ -1,7 +1,7 @@
-#include "ui/widgets/drawingthread.h"
+#include "ui/offthread/drawingthread.h"
 
 #include "platform/display/directdrawing.h"
-#include "ui/widgets/frametick.h"
+#include "ui/offthread/frametick.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,8 +40,11 @@ std::shared_ptr<DrawingThread> DrawingThread::forWindow(quintptr window) {
 }
 
 DrawingThread::DrawingThread(std::unique_ptr<platform::DirectDrawing> drawing)
-    : m_drawing(std::move(drawing)),
-      m_thread([this] { run(); }) {}
+    : m_drawing(std::move(drawing)) {
+  m_thread.reset(QThread::create([this] { run(); }));
+  m_thread->setObjectName(QStringLiteral("drawing"));
+  m_thread->start();
+}
 
 DrawingThread::~DrawingThread() {
   {
@@ -49,7 +52,7 @@ DrawingThread::~DrawingThread() {
     m_quit = true;
   }
   m_wake.notify_all();
-  m_thread.join();
+  m_thread->wait();
   m_drawing->freePixmap(m_pixmap);
   m_drawing->flush();
 }
@@ -131,8 +134,9 @@ QImage DrawingThread::stopFrames() {
 }
 
 // Steps come at the multiples of the step on the monotonic clock; a step
-// that comes late counts the steps it missed. With nothing to draw the
-// thread sleeps without a timeout.
+// that comes late counts the steps it missed. With frames alone the thread
+// sleeps until the step of the next frame; with nothing to draw, without a
+// timeout.
 void DrawingThread::run() {
   constexpr qint64 step = FrameTick::StepMs;
   std::unique_lock lock(m_mutex);
@@ -143,7 +147,13 @@ void DrawingThread::run() {
       m_wake.wait(lock, [this] { return m_quit || busy(); });
       continue;
     }
-    const qint64 due = nominal == 0 ? (nowMs() / step + 1) * step : nominal + step;
+    qint64 due = nominal == 0 ? (nowMs() / step + 1) * step : nominal + step;
+    if (!m_lineOn && !m_handedFrames && !m_redrawFramesAt && m_frame >= 0) {
+      // Frames alone: asleep until the step of the next frame.
+      const qint64 perSecond = std::max(1, m_framesDrawn.perSecond);
+      const qint64 nextMs = ((m_frame + 1) * 1000 + perSecond - 1) / perSecond;
+      due = std::max(due, (nextMs + step - 1) / step * step);
+    }
     if (m_wake.wait_until(lock, at(due), [this] { return m_quit || !busy(); })) {
       continue;
     }

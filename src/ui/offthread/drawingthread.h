@@ -2,8 +2,9 @@
 // A thread of its own that draws a window's small animations straight into
 // the window, through its own connection to the display, so the GUI thread
 // does not wake for their steps: a scrolling text's line and a picture
-// redrawn so many times a second (the spectrum). One thread per window,
-// shared by whoever draws into it.
+// redrawn so many times a second (the spectrum, the about window's title).
+// One thread per window, shared by whoever draws into it; AnimatedArea is
+// the only user.
 //
 // The line is kept in an off-screen picture of the server's: a step moves
 // that picture's pixels, puts the columns that came in and copies the whole
@@ -22,6 +23,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
@@ -29,7 +31,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace platform {
 class DirectDrawing;
@@ -137,5 +138,5 @@ private:
   bool m_putWholePicture = false;
   qint64 m_frame = -1;  // the last frame's number
 
-  std::thread m_thread;  // last: started when everything above is set up
+  std::unique_ptr<QThread> m_thread;  // named "drawing"; started when everything above is set up
 };
