@@ -172,20 +172,24 @@ bool SettingsFile::write(const QString& name, const QString& value) const {
   if (!lock.tryLock(kLockTimeoutMs)) {
     return false;
   }
+  // Taken before an unreadable file is set aside: QSettings still holds what
+  // it read of that one under the same name.
+  const QDateTime replaced = QFileInfo(m_path).lastModified();
   {
     const QSettings probe(m_path, QSettings::IniFormat);
     if (unreadable(m_path, probe) && !setAsideUnreadable()) {
       return false;
     }
   }
-  return writeThroughScratchCopy(name, value);
+  return writeThroughScratchCopy(name, value, replaced);
 }
 
 // QSettings keeps a process-wide cache of each file with the changes not yet
 // saved; a failed save would leave them there for every later read and
 // write. So the change is made in a scratch copy beside the file, saved
 // there, and renamed over the file only when complete.
-bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& value) const {
+bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& value,
+                                           const QDateTime& replaced) const {
   QTemporaryFile scratch(m_path + QStringLiteral(".XXXXXX"));
   if (!scratch.open()) {
     return false;
@@ -222,7 +226,7 @@ bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& v
       return false;
     }
   }
-  stampLaterThanCurrent(scratch.fileName());
+  stampLaterThan(scratch.fileName(), replaced);
   if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(m_path).constData()) !=
       0) {
     return false;
@@ -237,13 +241,12 @@ bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& v
 // milliseconds (seconds on some), so two writes of values of the same length
 // in one tick would leave every later read in this process with the first.
 // Each new version therefore gets a modification time later than the one it
-// replaces; a change made elsewhere is noticed as before.
-void SettingsFile::stampLaterThanCurrent(const QString& next) const {
-  const QFileInfo current(m_path);
-  if (!current.exists()) {
+// replaces, or than the unreadable one set aside before it; a change made
+// elsewhere is noticed as before.
+void SettingsFile::stampLaterThan(const QString& next, const QDateTime& previous) {
+  if (!previous.isValid()) {
     return;
   }
-  const QDateTime previous = current.lastModified();
   // A millisecond where the file system keeps finer times; whole seconds or
   // two where it keeps only those.
   for (const qint64 step : {1, 1000, 2000}) {

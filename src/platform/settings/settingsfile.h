@@ -17,6 +17,7 @@
 // it is moved aside to "<file>.broken" (or "<file>.broken.N") so nothing is
 // lost.
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -41,8 +42,8 @@ public:
 
 private:
   bool setAsideUnreadable() const;
-  bool writeThroughScratchCopy(const QString& name, const QString& value) const;
-  void stampLaterThanCurrent(const QString& next) const;
+  bool writeThroughScratchCopy(const QString& name, const QString& value, const QDateTime& replaced) const;
+  static void stampLaterThan(const QString& next, const QDateTime& replaced);
 
   QString m_path;
 };

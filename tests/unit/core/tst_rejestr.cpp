@@ -162,6 +162,28 @@ private Q_SLOTS:
     QCOMPARE(stale, 0);
   }
 
+  // The same after an unreadable file is set aside and written anew: the new
+  // file has the old one's length here, and often its time stamp's tick.
+  void readAfterWriteOverAnUnreadableFile() {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/eterofon-rejestr-XXXXXX"));
+    if (!shm.isValid()) {
+      QSKIP("no /dev/shm here");
+    }
+    qputenv("XDG_CONFIG_HOME", shm.path().toUtf8());
+    const QString path = shm.path() + QStringLiteral("/Eterofon.conf");
+    int stale = 0;
+    for (int i = 0; i < 200; ++i) {
+      QFile broken(path);
+      QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      broken.write("[General\nPoziomGlosnosci=77\n");
+      broken.close();
+      stale += CzytajLiczbe(kKlucz, "PoziomGlosnosci", 50) != 50;
+      ZapiszLiczbe(kKlucz, "PoziomGlosnosci", 7);
+      stale += CzytajLiczbe(kKlucz, "PoziomGlosnosci", -1) != 7;
+    }
+    QCOMPARE(stale, 0);
+  }
+
   void handEditsInEditorsForms_data() {
     QTest::addColumn<QByteArray>("tresc");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\nPoziomGlosnosci=7\n");
