@@ -1,6 +1,7 @@
 // libFuzzer target for the settings file as a hand edit may leave it: any
 // bytes read without harm, and a value then written over them reads back as
-// written, every other value staying as it read before.
+// written (or the write is refused and the file reads as before), every other
+// value staying as it read before.
 #include "core/rejestr.h"
 #include "platform/settings/settingsfile.h"
 
@@ -69,7 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const QString value = QString::fromUtf8(content.left(24));
   if (!file.write(QStringLiteral("PoziomGlosnosci"), value)) {
-    std::abort();
+    // A write may be refused, never half done: the file reads as before.
+    for (std::size_t i = 0; i < kOthers.size(); ++i) {
+      if (described(file.read(kOthers[i])) != before[i]) {
+        std::abort();
+      }
+    }
+    return 0;
   }
   const std::optional<QVariant> written = file.read(QStringLiteral("poziomglosnosci"));
   if (!written || written->typeId() != QMetaType::QString || written->toString() != value) {

@@ -226,6 +226,12 @@ bool SettingsFile::writeThroughScratchCopy(const QString& name, const QString& v
       return false;
     }
   }
+  // Some keys a hand edit can leave (a lone "/" in a section) QSettings saves
+  // in a form it cannot read back: such a file never replaces a readable one.
+  QFile saved(scratch.fileName());
+  if (!saved.open(QIODevice::ReadOnly) || !wellFormedIni(saved.readAll())) {
+    return false;
+  }
   stampLaterThan(scratch.fileName(), replaced);
   if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(m_path).constData()) !=
       0) {

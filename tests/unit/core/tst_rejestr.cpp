@@ -184,6 +184,17 @@ private Q_SLOTS:
     QCOMPARE(stale, 0);
   }
 
+  // QSettings saves a lone "/" key in a form it cannot read back: the write
+  // is refused and the file stays as it was, every value in it readable.
+  void writeThatWouldNotReadBackIsRefused() {
+    const QByteArray tresc("[General]\nSkora=Las\n[Inne]\n/=1\n");
+    zapiszPlik(tresc);
+    QCOMPARE(CzytajTekst(kKlucz, "Skora", QString()), QStringLiteral("Las"));
+    QVERIFY_THROWS_EXCEPTION(SettingsWriteError, ZapiszLiczbe(kKlucz, "PoziomGlosnosci", 7));
+    QCOMPARE(trescPliku(), tresc);
+    QCOMPARE(CzytajTekst(kKlucz, "Skora", QString()), QStringLiteral("Las"));
+  }
+
   void handEditsInEditorsForms_data() {
     QTest::addColumn<QByteArray>("tresc");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\nPoziomGlosnosci=7\n");
