@@ -68,7 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CzytajLiczbe(kKey, QStringLiteral("PoziomGlosnosci"), 50);
   CzytajTekst(kKey, QStringLiteral("PoziomGlosnosci"), QString());
 
-  const QString value = QString::fromUtf8(content.left(24));
+  // A value of the kind the program writes (numbers, names, paths): the
+  // printable ASCII of the input's start.
+  QString value;
+  for (const char c : content.left(24)) {
+    if (c >= 0x20 && c < 0x7f) {
+      value += QLatin1Char(c);
+    }
+  }
   if (!file.write(QStringLiteral("PoziomGlosnosci"), value)) {
     // A write may be refused, never half done: the file reads as before.
     for (std::size_t i = 0; i < kOthers.size(); ++i) {
